@@ -1,0 +1,159 @@
+#include "app/main.h"
+
+#include "app/about.h"
+#include "app/cover.h"
+#include "app/help.h"
+#include "app/messages.h"
+#include "app/programwide.h"
+#include "platform/colorpanel.h"
+#include "platform/dialogs.h"
+#include "platform/hint.h"
+#include "platform/speedbutton.h"
+#include "platform/statuspanels.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QStatusTipEvent>
+
+void TForm1::FormCreate()
+{
+    ProgramDir = QDir::currentPath();
+    assignShortcuts();
+    // Hints reach DisplayHint through the status-tip events this window
+    // receives from every control and menu item under it (see event()).
+    ComboBox1->clear();
+    for (int i = 0; i <= 20; ++i)
+        ComboBox1->addItem(QStringLiteral(" %1 сек.").arg(i + 4));
+    ComboBox1->setCurrentIndex(-1);
+    ComboBox1->setEditText(QStringLiteral(" Пауза"));
+    LoadSettings(ProgramDir);
+    CoverOpen = false;
+    BrowserOpen = false;
+    EnableViewMenus(false);
+    TickCounter = 1;
+}
+
+void TForm1::PanelResize(QObject *)
+{
+    const auto placeAfter = [](QWidget *control, const QWidget *previous) {
+        control->move(previous->x() + previous->width(), control->y());
+    };
+    const auto placeBefore = [](QWidget *control, const QWidget *next) {
+        control->move(next->x() - control->width(), control->y());
+    };
+
+    SpeedButton1->move(1, SpeedButton1->y());
+    QWidget *previous = SpeedButton1;
+    for (QWidget *control : std::initializer_list<QWidget *>{
+             SpeedButton2, SpeedButton12, SpeedButton3, ComboBox1, SpeedButton4, SpeedButton5,
+             SpeedButton13, SpeedButton6, Edit1}) {
+        placeAfter(control, previous);
+        previous = control;
+    }
+    SpeedButton11->move(Panel->width() - SpeedButton11->width() - 1, SpeedButton11->y());
+    QWidget *next = SpeedButton11;
+    for (QWidget *control :
+         std::initializer_list<QWidget *>{SpeedButton10, SpeedButton9, SpeedButton8, SpeedButton7}) {
+        placeBefore(control, next);
+        next = control;
+    }
+    Edit1->move(Edit1->x(), (Panel->height() - Edit1->height()) / 2);
+    // A width of zero or less leaves the information line with no width.
+    const int infoWidth = SpeedButton7->x() - SpeedButton6->x() - SpeedButton6->width() - 1;
+    Edit1->resize(std::max(infoWidth, 0), Edit1->height());
+
+    for (QWidget *button : std::initializer_list<QWidget *>{SpeedButton4, SpeedButton5, SpeedButton6,
+                                                           SpeedButton7, SpeedButton8, SpeedButton13,
+                                                           SpeedButton3})
+        button->setEnabled(false);
+    for (QAction *item : {Initial, Save1, Save2, Delete1, Turn, Left1, Right1})
+        item->setEnabled(false);
+}
+
+void TForm1::DisplayHint(const QString &hint)
+{
+    StatusBar1->setPanelText(0, longHint(hint));
+}
+
+void TForm1::EnableViewMenus(bool Value)
+{
+    N11->menuAction()->setEnabled(Value);
+    N2->menuAction()->setEnabled(Value);
+    CopyClipBoard2->setEnabled(Value);
+}
+
+void TForm1::FormClose()
+{
+    SaveWindowSettings();
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    FormClose();
+    event->accept();
+}
+
+void TForm1::Exit1Click(QObject *)
+{
+    close();
+}
+
+bool TForm1::event(QEvent *event)
+{
+    // The two private notices come first, before any other handling.
+    if (event->type() == WM_COVER_CLOSED) {
+        WMCoverClosed();
+        return true;
+    }
+    if (event->type() == WM_BROWSER_CLOSED) {
+        WMBrowserClosed();
+        return true;
+    }
+    if (event->type() == QEvent::StatusTip) {
+        DisplayHint(static_cast<QStatusTipEvent *>(event)->tip());
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+void TForm1::WMCoverClosed()
+{
+    CoverOpen = false;
+}
+
+void TForm1::WMBrowserClosed()
+{
+    BrowserOpen = false;
+    // The browser is still inside its own close handling: dispose of it
+    // once that has returned.
+    if (BrowserWindow)
+        BrowserWindow->deleteLater();
+    BrowserWindow = nullptr;
+    FormPreViews = nullptr;
+    SpeedButton1->setEnabled(true);
+    SpeedButton2->setEnabled(true);
+    SpeedButton12->setEnabled(true);
+    EnableViewMenus(false);
+}
+
+void TForm1::About1Click(QObject *)
+{
+    SpeedButton10->setEnabled(false);
+    About1->setEnabled(false);
+    dialogs().execModal(std::make_unique<TAboutBox>(this));
+    SpeedButton10->setEnabled(true);
+    About1->setEnabled(true);
+}
+
+void TForm1::Help2Click(QObject *)
+{
+    SpeedButton9->setEnabled(false);
+    Help2->setEnabled(false);
+    dialogs().execModal(std::make_unique<TAboutBox1>(this));
+    SpeedButton9->setEnabled(true);
+    Help2->setEnabled(true);
+}

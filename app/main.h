@@ -1,0 +1,119 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+
+class ColorPanel;
+class QAction;
+class QComboBox;
+class QLineEdit;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QMenuBar;
+class QTimer;
+class SpeedButton;
+class StatusPanels;
+class TFormCover;
+class TFormPreViews;
+
+// The program's frame: toolbar, main menu, status bar, and the client area
+// that holds the browser or the cover.
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    // Toolbar, left group then right group.
+    ColorPanel *Panel = nullptr;
+    SpeedButton *SpeedButton1 = nullptr;
+    SpeedButton *SpeedButton2 = nullptr;
+    SpeedButton *SpeedButton12 = nullptr;
+    SpeedButton *SpeedButton3 = nullptr;
+    QComboBox *ComboBox1 = nullptr;
+    SpeedButton *SpeedButton4 = nullptr;
+    SpeedButton *SpeedButton5 = nullptr;
+    SpeedButton *SpeedButton13 = nullptr;
+    SpeedButton *SpeedButton6 = nullptr;
+    QLineEdit *Edit1 = nullptr;
+    SpeedButton *SpeedButton7 = nullptr;
+    SpeedButton *SpeedButton8 = nullptr;
+    SpeedButton *SpeedButton9 = nullptr;
+    SpeedButton *SpeedButton10 = nullptr;
+    SpeedButton *SpeedButton11 = nullptr;
+
+    StatusPanels *StatusBar1 = nullptr;
+    QTimer *Timer1 = nullptr;
+    QMdiArea *ClientArea = nullptr;
+
+    // Main menu.
+    QMenuBar *MainMenu1 = nullptr;
+    QMenu *N1 = nullptr;
+    QAction *Save1 = nullptr, *Save2 = nullptr, *CopyClipBoard2 = nullptr, *Delete1 = nullptr,
+            *N23 = nullptr, *Exit1 = nullptr;
+    QMenu *N3 = nullptr;
+    QAction *Photo1 = nullptr, *Slide1 = nullptr, *Study1 = nullptr;
+    QMenu *N2 = nullptr;
+    QAction *N12 = nullptr, *BigSlide1 = nullptr, *AverageSlide1 = nullptr,
+            *SmallSlide1 = nullptr, *N9 = nullptr, *Size31 = nullptr, *Size21 = nullptr,
+            *Size11 = nullptr, *N6 = nullptr, *ButtonColor = nullptr, *PreViewPanel1 = nullptr,
+            *PanelSlides1 = nullptr, *ButtonNavigateViewColor1 = nullptr,
+            *WindowsDisk = nullptr, *Directory = nullptr, *Filter = nullptr,
+            *Filepanel = nullptr, *Pause1 = nullptr;
+    QMenu *N11 = nullptr;
+    QAction *N21 = nullptr, *Tuda1 = nullptr, *Suda1 = nullptr, *N14 = nullptr,
+            *Initial = nullptr, *Left1 = nullptr, *Right1 = nullptr, *Turn = nullptr,
+            *JPG1 = nullptr, *FullSize1 = nullptr, *HalfSize1 = nullptr,
+            *QuarterSize1 = nullptr, *EighthSize11 = nullptr;
+    QAction *N8 = nullptr;
+    QMenu *Help1 = nullptr;
+    QAction *Help2 = nullptr, *About1 = nullptr;
+
+    // State.
+    QPointer<TFormCover> FormCover;       // the cover while CoverOpen; it disposes of itself
+    TFormPreViews *FormPreViews = nullptr; // the browser while BrowserOpen
+    QPointer<QMdiSubWindow> BrowserWindow; // the sub-window that holds the browser
+    int PauseIndex = 0;                   // slideshow pause is PauseIndex + 4 ticks
+    int TickCounter = 0;                  // ticks counted by the slideshow
+    bool CoverOpen = false;
+    bool BrowserOpen = false;
+    bool CloseRequested = false;          // the settings could not be read: the program ends
+
+    // main.cpp
+    void FormCreate();
+    void FormClose();
+    void PanelResize(QObject *sender);
+    void DisplayHint(const QString &hint);
+    void EnableViewMenus(bool Value);
+    void Exit1Click(QObject *sender);
+    void WMCoverClosed();
+    void WMBrowserClosed();
+    void About1Click(QObject *sender);
+    void Help2Click(QObject *sender);
+    // main_timer.cpp
+    void Timer1Timer(QObject *sender);
+    void OpenCover();
+    // settings.cpp
+    QString ReadSettingString(const QString &name);
+    void WriteSettingString(const QString &name, const QString &text);
+    qint32 ReadSettingInt(const QString &name);
+    void WriteSettingInt(const QString &name, qint32 value);
+    void LoadSettings(const QString &StartFolder);
+    void SaveWindowSettings();
+
+protected:
+    bool event(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    // main_controls.cpp
+    void createToolbar();
+    void createMenus();
+    SpeedButton *addSpeedButton(int tag, const QString &hint, const QString &picture,
+                                void (TForm1::*handler)(QObject *));
+    QAction *addItem(QMenu *menu, const QString &caption, void (TForm1::*handler)(QObject *));
+    QAction *addTitle(QMenu *menu, const QString &caption);
+    void assignShortcuts();
+    void applyStoredSettings();
+};

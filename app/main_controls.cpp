@@ -1,0 +1,262 @@
+// The main window's controls as designed: toolbar, menu, status bar, timer.
+#include "app/main.h"
+
+#include "platform/colorpanel.h"
+#include "platform/colors.h"
+#include "platform/guarded.h"
+#include "platform/speedbutton.h"
+#include "platform/statuspanels.h"
+
+#include <QComboBox>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QTimer>
+#include <QToolBar>
+
+namespace {
+constexpr qint32 kToolbarColor = 16777194; // red EA, green FF, blue FF
+constexpr qint32 kMoneyGreen = 12639424;    // red C0, green DC, blue C0
+
+QFont pixelFont(int pixels, bool bold = false)
+{
+    QFont font(QStringLiteral("Sans Serif"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+QIcon picture(const QString &name)
+{
+    return QIcon(QStringLiteral(":/buttons/%1.png").arg(name));
+}
+} // namespace
+
+TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
+{
+    setWindowTitle(QStringLiteral("Brindlewick"));
+    setWindowIcon(QIcon(QStringLiteral(":/brindlewick.png")));
+    setFont(pixelFont(11));
+    setGeometry(93, 84, 898, 636);
+
+    ClientArea = new QMdiArea(this);
+    setCentralWidget(ClientArea);
+    createToolbar();
+    createMenus();
+
+    StatusBar1 = new StatusPanels(this);
+    setStatusBar(StatusBar1);
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, [this] { runGuarded([this] { Timer1Timer(Timer1); }); });
+    Timer1->start();
+}
+
+TForm1::~TForm1() = default;
+
+SpeedButton *TForm1::addSpeedButton(int tag, const QString &hint, const QString &pictureName,
+                                    void (TForm1::*handler)(QObject *))
+{
+    auto *button = new SpeedButton(Panel);
+    button->Tag = tag;
+    button->setHint(hint);
+    button->setIcon(picture(pictureName));
+    button->setGeometry(0, 1, 30, 28);
+    if (handler) {
+        connect(button, &QAbstractButton::clicked, this,
+                [this, button, handler] { runGuarded([&] { (this->*handler)(button); }); });
+    }
+    return button;
+}
+
+void TForm1::createToolbar()
+{
+    auto *bar = new QToolBar(this);
+    bar->setMovable(false);
+    bar->setFloatable(false);
+    bar->setContextMenuPolicy(Qt::PreventContextMenu);
+    bar->layout()->setContentsMargins(0, 0, 0, 0);
+    bar->layout()->setSpacing(0);
+    bar->setStyleSheet(QStringLiteral("QToolBar { border: 0px; padding: 0px; spacing: 0px; }"));
+    addToolBar(Qt::TopToolBarArea, bar);
+
+    Panel = new ColorPanel;
+    Panel->setColor(kToolbarColor);
+    Panel->setFixedHeight(33);
+    Panel->setMinimumWidth(0);
+    Panel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    bar->addWidget(Panel);
+    connect(Panel, &ColorPanel::resized, this, [this] { PanelResize(Panel); });
+
+    // Handlers of later commands are connected where those commands live.
+    SpeedButton1 = addSpeedButton(
+        1, QStringLiteral("Просмотр альбома|Просмотр  альбома по одной фотографии в окне программы  "),
+        QStringLiteral("mode_photo"), nullptr);
+    SpeedButton2 = addSpeedButton(2, QStringLiteral("Слайд|Просмотр фото и пленки (слайдов)"),
+                                  QStringLiteral("mode_slides"), nullptr);
+    SpeedButton12 = addSpeedButton(3, QStringLiteral("Панорама|Панорама (эскиз) файлов альбома"),
+                                   QStringLiteral("mode_panorama"), nullptr);
+    SpeedButton3 = addSpeedButton(0, QStringLiteral("Автолистание|Листать по кругу фото из альбома"),
+                                  QStringLiteral("slideshow_up"), nullptr);
+    SpeedButton3->setGroupIndex(1);
+    SpeedButton3->setPictures(picture(QStringLiteral("slideshow_up")),
+                              picture(QStringLiteral("slideshow_disabled")),
+                              picture(QStringLiteral("slideshow_pressed")),
+                              picture(QStringLiteral("slideshow_down")));
+
+    ComboBox1 = new QComboBox(Panel);
+    ComboBox1->setEditable(true);
+    ComboBox1->setGeometry(0, 1, 89, 28);
+    ComboBox1->setFont(pixelFont(16, true));
+    setBackgroundColor(ComboBox1, kMoneyGreen);
+    setTextColor(ComboBox1, Qt::blue);
+    ComboBox1->setEditText(QStringLiteral(" Пауза"));
+
+    SpeedButton4 = addSpeedButton(
+        1, QStringLiteral("Повернуть вправо|Повернуть вправо на 90 градусов  относительно  исходного фото "),
+        QStringLiteral("rotate_right"), nullptr);
+    SpeedButton5 = addSpeedButton(
+        2, QStringLiteral("Перевернуть|Повернуть  на 180 градусов  относительно исходного   фото"),
+        QStringLiteral("rotate_180"), nullptr);
+    SpeedButton13 = addSpeedButton(4, QStringLiteral("Исходное положение|Вернуть фото в исходное положение"),
+                                   QStringLiteral("rotate_initial"), nullptr);
+    SpeedButton13->resize(31, 28);
+    SpeedButton6 = addSpeedButton(
+        3, QStringLiteral("Повернуть влево|Повернуть влево на 90 градусов относительно  исходного фото"),
+        QStringLiteral("rotate_left"), nullptr);
+
+    Edit1 = new QLineEdit(Panel);
+    Edit1->setEnabled(false);
+    Edit1->setFocusPolicy(Qt::NoFocus);
+    Edit1->setGeometry(0, 0, 121, 23);
+    QFont infoFont(QStringLiteral("Arial"));
+    infoFont.setStyleHint(QFont::SansSerif);
+    infoFont.setPixelSize(12);
+    Edit1->setFont(infoFont);
+    setTextColor(Edit1, Qt::blue);
+
+    SpeedButton7 = addSpeedButton(2, QStringLiteral("Листать назад|Листать назад"),
+                                  QStringLiteral("step_back"), nullptr);
+    SpeedButton8 = addSpeedButton(1, QStringLiteral("Листать вперед|Листать вперед"),
+                                  QStringLiteral("step_forward"), nullptr);
+    SpeedButton9 = addSpeedButton(
+        0, QStringLiteral("Помощь|О том, что может программа и как с ней работать"),
+        QStringLiteral("help"), &TForm1::Help2Click);
+    SpeedButton10 = addSpeedButton(0, QStringLiteral("About|О программе"), QStringLiteral("about"),
+                                   &TForm1::About1Click);
+    SpeedButton11 = addSpeedButton(0, QStringLiteral("Выход|Закрыть программу"),
+                                   QStringLiteral("exit"), &TForm1::Exit1Click);
+}
+
+QAction *TForm1::addItem(QMenu *menu, const QString &caption, void (TForm1::*handler)(QObject *))
+{
+    QAction *item = menu->addAction(caption);
+    if (handler) {
+        connect(item, &QAction::triggered, this,
+                [this, item, handler] { runGuarded([&] { (this->*handler)(item); }); });
+    }
+    return item;
+}
+
+QAction *TForm1::addTitle(QMenu *menu, const QString &caption)
+{
+    // A heading: a plain item that does nothing when chosen.
+    return menu->addAction(caption);
+}
+
+void TForm1::createMenus()
+{
+    MainMenu1 = menuBar();
+
+    N1 = MainMenu1->addMenu(QStringLiteral("&Файл"));
+    Save1 = addItem(N1, QStringLiteral("Сохранить"), nullptr);
+    Save2 = addItem(N1, QStringLiteral("Сохранить как..."), nullptr);
+    CopyClipBoard2 = addItem(N1, QStringLiteral("Скопировать в буфер обмена"), nullptr);
+    Delete1 = addItem(N1, QStringLiteral("Удалить"), nullptr);
+    N23 = N1->addSeparator();
+    Exit1 = addItem(N1, QStringLiteral("Выход"), &TForm1::Exit1Click);
+
+    N3 = MainMenu1->addMenu(QStringLiteral("&Операции"));
+    Photo1 = addItem(N3, QStringLiteral("Фото"), nullptr);
+    Slide1 = addItem(N3, QStringLiteral("Пленка (слыйды)  и фото"), nullptr);
+    Study1 = addItem(N3, QStringLiteral("Панорама (эскиз)  альбома"), nullptr);
+
+    N2 = MainMenu1->addMenu(QStringLiteral("&Вид"));
+    N12 = addTitle(N2, QStringLiteral("======== Размер слайдов ======="));
+    BigSlide1 = addItem(N2, QStringLiteral("Максимальный"), nullptr);
+    AverageSlide1 = addItem(N2, QStringLiteral("Средний"), nullptr);
+    SmallSlide1 = addItem(N2, QStringLiteral("Минимальный"), nullptr);
+    N9 = addTitle(N2, QStringLiteral("======= Панель навигатора ======="));
+    Size31 = addItem(N2, QStringLiteral("Спрятать  панель"), nullptr);
+    Size21 = addItem(N2, QStringLiteral("Узкая  панель"), nullptr);
+    Size11 = addItem(N2, QStringLiteral("Широкая панель"), nullptr);
+    N6 = addTitle(N2, QStringLiteral("=======  Цвета  в программе  ======="));
+    ButtonColor = addItem(N2, QStringLiteral("Панели инструментов"), nullptr);
+    PreViewPanel1 = addItem(N2, QStringLiteral("Панели просмотра фото"), nullptr);
+    PanelSlides1 = addItem(N2, QStringLiteral("Панели слайдов"), nullptr);
+    ButtonNavigateViewColor1 = addItem(N2, QStringLiteral("Панели навигатора"), nullptr);
+    WindowsDisk = addItem(N2, QStringLiteral("Панели выбора диска"), nullptr);
+    Directory = addItem(N2, QStringLiteral("Панели списка директорий"), nullptr);
+    Filter = addItem(N2, QStringLiteral("Панель фильтра файлов"), nullptr);
+    Filepanel = addItem(N2, QStringLiteral("Панели файлов фото и окна истории"), nullptr);
+    Pause1 = addItem(N2, QStringLiteral("Панели выбора паузы и информации"), nullptr);
+
+    N11 = MainMenu1->addMenu(QStringLiteral("&Средства"));
+    N21 = addTitle(N11, QStringLiteral("=== Листать фото и слайды: ==="));
+    Tuda1 = addItem(N11, QStringLiteral("Вперед"), nullptr);
+    Suda1 = addItem(N11, QStringLiteral("Назад"), nullptr);
+    N14 = addTitle(N11, QStringLiteral("===== Повернуть фото: ====="));
+    Initial = addItem(N11, QStringLiteral("В исходное положение"), nullptr);
+    Left1 = addItem(N11, QStringLiteral("Влево на 90 градусов"), nullptr);
+    Right1 = addItem(N11, QStringLiteral("Вправо на 90 градусов"), nullptr);
+    Turn = addItem(N11, QStringLiteral("На 180 градусов"), nullptr);
+    JPG1 = addTitle(N11, QStringLiteral("==== Комрессия JPG файлов: ===="));
+    FullSize1 = addItem(N11, QStringLiteral("Без компрессии"), nullptr);
+    HalfSize1 = addItem(N11, QStringLiteral("1/2"), nullptr);
+    QuarterSize1 = addItem(N11, QStringLiteral("1/4"), nullptr);
+    EighthSize11 = addItem(N11, QStringLiteral("1/8"), nullptr);
+    for (QAction *scale : {FullSize1, HalfSize1, QuarterSize1, EighthSize11})
+        scale->setCheckable(true);
+
+    // A top-level item that acts itself.
+    N8 = MainMenu1->addAction(QStringLiteral("&История"));
+
+    Help1 = MainMenu1->addMenu(QStringLiteral("&Помощь"));
+    Help2 = addItem(Help1, QStringLiteral("Помощь"), &TForm1::Help2Click);
+    About1 = addItem(Help1, QStringLiteral("О программе"), &TForm1::About1Click);
+}
+
+void TForm1::assignShortcuts()
+{
+    const auto key = [](QAction *item, QKeyCombination combination) {
+        item->setShortcut(QKeySequence(combination));
+    };
+    key(Exit1, Qt::ALT | Qt::Key_X);
+    key(Size11, Qt::ALT | Qt::Key_F1);
+    key(Size21, Qt::ALT | Qt::Key_F2);
+    key(Size31, Qt::ALT | Qt::Key_F3);
+    key(Save1, Qt::CTRL | Qt::Key_S);
+    key(Save2, Qt::CTRL | Qt::Key_A);
+    key(Delete1, Qt::CTRL | Qt::Key_Delete);
+    key(FullSize1, Qt::ALT | Qt::Key_1);
+    key(HalfSize1, Qt::ALT | Qt::Key_2);
+    key(QuarterSize1, Qt::ALT | Qt::Key_4);
+    key(EighthSize11, Qt::ALT | Qt::Key_8);
+    key(Tuda1, Qt::CTRL | Qt::Key_Right);
+    key(Suda1, Qt::CTRL | Qt::Key_Left);
+    key(Photo1, Qt::ALT | Qt::Key_F);
+    key(Slide1, Qt::ALT | Qt::Key_S);
+    key(Study1, Qt::ALT | Qt::Key_P);
+    key(SmallSlide1, Qt::ALT | Qt::Key_U);
+    key(AverageSlide1, Qt::ALT | Qt::Key_M);
+    key(BigSlide1, Qt::ALT | Qt::Key_L);
+    key(CopyClipBoard2, Qt::CTRL | Qt::Key_C);
+    key(Turn, Qt::ALT | Qt::Key_Down);
+    // The turn keys cross over: Alt+Left turns right.
+    key(Right1, Qt::ALT | Qt::Key_Left);
+    key(Left1, Qt::ALT | Qt::Key_Right);
+    key(Initial, Qt::ALT | Qt::Key_Up);
+}

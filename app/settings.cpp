@@ -1,0 +1,193 @@
+// The settings store: four value operations, and the settings the main
+// window loads at start-up and keeps at close.
+#include "app/main.h"
+
+#include "platform/colorpanel.h"
+#include "platform/colors.h"
+#include "platform/dialogs.h"
+#include "platform/settingskey.h"
+#include "platform/speedbutton.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QScreen>
+
+namespace {
+
+const QString kUnreadableString = QStringLiteral("C:\\");
+constexpr qint32 kUnreadableInt = 16777215;
+
+// A value LoadSettings needs is missing or of the wrong type.
+struct BadStoredValue : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+qint32 requireInt(const SettingsKey &key, const QString &name)
+{
+    const auto value = key.value(name);
+    if (!value || value->kind != SettingValue::Kind::DWord)
+        throw BadStoredValue(name.toStdString());
+    return qint32(value->number);
+}
+
+// Case by the locale's rules; blanks and control characters at both ends go.
+QString comparableFolder(const QString &folder)
+{
+    qsizetype first = 0;
+    qsizetype last = folder.size();
+    while (first < last && folder[first].unicode() <= 0x20)
+        ++first;
+    while (last > first && folder[last - 1].unicode() <= 0x20)
+        --last;
+    return QLocale().toUpper(folder.mid(first, last - first));
+}
+
+} // namespace
+
+QString TForm1::ReadSettingString(const QString &name)
+{
+    const auto key = programKey();
+    if (!key->open(false))
+        return kUnreadableString;
+    const auto value = key->value(name);
+    if (!value)
+        return QString();
+    if (value->kind != SettingValue::Kind::String && value->kind != SettingValue::Kind::ExpandString)
+        return kUnreadableString;
+    return value->text;
+}
+
+void TForm1::WriteSettingString(const QString &name, const QString &text)
+{
+    const auto key = programKey();
+    if (key->open(false))
+        key->writeString(name, text);
+}
+
+qint32 TForm1::ReadSettingInt(const QString &name)
+{
+    const auto key = programKey();
+    if (!key->open(false))
+        return kUnreadableInt;
+    const auto value = key->value(name);
+    if (!value || value->kind != SettingValue::Kind::DWord)
+        return kUnreadableInt;
+    return qint32(value->number);
+}
+
+void TForm1::WriteSettingInt(const QString &name, qint32 value)
+{
+    const auto key = programKey();
+    if (key->open(false))
+        key->writeInt(name, value);
+}
+
+void TForm1::LoadSettings(const QString &StartFolder)
+{
+    auto key = programKey();
+    if (key->open(false)) {
+        try {
+            const auto stored = key->value(QStringLiteral("dirprogramm"));
+            if (stored && stored->kind != SettingValue::Kind::String
+                && stored->kind != SettingValue::Kind::ExpandString)
+                throw BadStoredValue("dirprogramm");
+            const QString storedFolder = stored ? stored->text : QString();
+            if (comparableFolder(storedFolder) == comparableFolder(StartFolder)) {
+                applyStoredSettings();
+                return;
+            }
+            key->close();
+        } catch (const BadStoredValue &) {
+            key->close();
+            dialogs().messageBox(QStringLiteral("Ошибка работы с реестромю. Удалите в реестре \n"
+                                                "раздел HKEY_CURRENT_USER\\Software\\Oskel\\Brindlewick\n"
+                                                "Стартуйте приложение вновь!"),
+                                 QStringLiteral("Ошибка"), Dialogs::Buttons::Ok, Dialogs::Icon::None);
+            CloseRequested = true;
+            close();
+            return;
+        }
+    }
+
+    // Defaults: the key is missing or belongs to another start-up folder.
+    key->open(true);
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    const QRect place(50, 50, screen.width() - 100, screen.height() - 100);
+    key->writeInt(QStringLiteral("left"), place.left());
+    key->writeInt(QStringLiteral("top"), place.top());
+    key->writeInt(QStringLiteral("width"), place.width());
+    key->writeInt(QStringLiteral("height"), place.height());
+    move(place.topLeft());
+    resize(place.size());
+    key->writeInt(QStringLiteral("down1"), SpeedButton3->isDownState() ? 1 : 0);
+    const qint32 designed = Panel->Color();
+    for (const char *name : {"buttonpanel", "panelphoto", "listdir", "filepanel", "navpancolor",
+                             "windowsdisk", "directory", "filterfile", "pauzacolor", "panelslides"})
+        key->writeInt(QString::fromLatin1(name), designed);
+    key->writeInt(QStringLiteral("pausa"), 3);
+    key->writeInt(QStringLiteral("compres"), 0);
+    key->writeInt(QStringLiteral("slides"), 2);
+    key->writeString(QStringLiteral("dirprogramm"), StartFolder);
+    key->writeInt(QStringLiteral("numhistory"), 0);
+    for (int slot = 0; slot < 20; ++slot)
+        key->writeString(QStringLiteral("namedir%1").arg(slot, 2, 10, QLatin1Char('0')), QString());
+    key->close();
+}
+
+// Applies the stored settings in their order; a missing or mistyped value
+// raises BadStoredValue after the earlier ones took effect.
+void TForm1::applyStoredSettings()
+{
+    auto key = programKey();
+    key->open(false);
+    const auto get = [&key](const char *name) { return requireInt(*key, QString::fromLatin1(name)); };
+
+    const qint32 scale = get("compres");
+    const QList<QAction *> scaleItems{FullSize1, HalfSize1, QuarterSize1, EighthSize11};
+    if (scale >= 0 && scale < scaleItems.size())
+        scaleItems[scale]->setChecked(true);
+
+    const int left = get("left");
+    const int top = get("top");
+    const int width = get("width");
+    const int height = get("height");
+    move(left, top);
+    resize(width, height);
+
+    SpeedButton3->setDownState(get("down1") != 0);
+    Panel->setColor(get("buttonpanel"));
+    setBackgroundColor(ComboBox1, get("pauzacolor"));
+    setBackgroundColor(Edit1, get("pauzacolor"));
+    PauseIndex = std::max(get("pausa"), 0);
+
+    if (SpeedButton3->isDownState()) {
+        SpeedButton8->setEnabled(false);
+        SpeedButton7->setEnabled(false);
+        ComboBox1->setEnabled(true);
+        SpeedButton3->setHint(
+            QStringLiteral("Включить листать кнопками|Листать кнопками назад/вперед"));
+        ComboBox1->setCurrentIndex(PauseIndex < ComboBox1->count() ? PauseIndex : -1);
+    } else {
+        ComboBox1->setEnabled(false);
+        SpeedButton3->setHint(QStringLiteral(
+            "Включить автолистание|Листать по кругу фото из альбома с установленной паузой"));
+    }
+    key->close();
+}
+
+void TForm1::SaveWindowSettings()
+{
+    auto key = programKey();
+    if (!key->open(false))
+        return;
+    const QRect bounds = geometry();
+    key->writeInt(QStringLiteral("left"), x());
+    key->writeInt(QStringLiteral("width"), bounds.width());
+    key->writeInt(QStringLiteral("height"), bounds.height());
+    key->writeInt(QStringLiteral("top"), y());
+    key->writeInt(QStringLiteral("down1"), SpeedButton3->isDownState() ? 1 : 0);
+    key->writeInt(QStringLiteral("buttonpanel"), Panel->Color());
+    key->close();
+}

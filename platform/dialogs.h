@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class QDialog;
+
+// Every modal interaction of the program goes through this one service, so
+// tests can answer them from a script instead of a modal loop.
+class Dialogs {
+public:
+    enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
+    enum class Icon { None, Information, Warning, Error, Question };
+    // The answers keep the numbers of the message boxes they stand in for.
+    enum Result { Ok = 1, Cancel = 2, Yes = 6, No = 7 };
+
+    virtual ~Dialogs() = default;
+    // A message box without owner window; returns a Result.
+    virtual int messageBox(const QString &text, const QString &caption, Buttons buttons,
+                           Icon icon) = 0;
+    // The application's standard message dialog.
+    virtual void showMessage(const QString &text) = 0;
+    // The application's standard error box.
+    virtual void showError(const QString &text) = 0;
+    virtual std::optional<QColor> chooseColor(const QColor &start) = 0;
+    // Shows a window modally and destroys it when it closes; returns its result.
+    virtual int execModal(std::unique_ptr<QDialog> dialog) = 0;
+};
+
+Dialogs &dialogs();
+void installDialogs(std::unique_ptr<Dialogs> service);
+
+// The title every standard box carries.
+QString applicationTitle();

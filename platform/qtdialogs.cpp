@@ -1,0 +1,87 @@
+#include "platform/qtdialogs.h"
+
+#include <QColorDialog>
+#include <QDialog>
+#include <QMessageBox>
+
+namespace {
+
+QMessageBox::StandardButtons standardButtons(Dialogs::Buttons buttons)
+{
+    switch (buttons) {
+    case Dialogs::Buttons::Ok:
+        return QMessageBox::Ok;
+    case Dialogs::Buttons::OkCancel:
+        return QMessageBox::Ok | QMessageBox::Cancel;
+    case Dialogs::Buttons::YesNo:
+        return QMessageBox::Yes | QMessageBox::No;
+    case Dialogs::Buttons::YesNoCancel:
+        return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    }
+    return QMessageBox::Ok;
+}
+
+QMessageBox::Icon boxIcon(Dialogs::Icon icon)
+{
+    switch (icon) {
+    case Dialogs::Icon::None:
+        return QMessageBox::NoIcon;
+    case Dialogs::Icon::Information:
+        return QMessageBox::Information;
+    case Dialogs::Icon::Warning:
+        return QMessageBox::Warning;
+    case Dialogs::Icon::Error:
+        return QMessageBox::Critical;
+    case Dialogs::Icon::Question:
+        return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+int result(int button)
+{
+    switch (button) {
+    case QMessageBox::Yes:
+        return Dialogs::Yes;
+    case QMessageBox::No:
+        return Dialogs::No;
+    case QMessageBox::Cancel:
+        return Dialogs::Cancel;
+    default:
+        return Dialogs::Ok;
+    }
+}
+
+} // namespace
+
+int QtDialogs::messageBox(const QString &text, const QString &caption, Buttons buttons, Icon icon)
+{
+    // No owner window: the box stands on its own, as the program's other boxes do.
+    QMessageBox box(boxIcon(icon), caption, text, standardButtons(buttons));
+    return result(box.exec());
+}
+
+void QtDialogs::showMessage(const QString &text)
+{
+    QMessageBox box(QMessageBox::NoIcon, applicationTitle(), text, QMessageBox::Ok);
+    box.exec();
+}
+
+void QtDialogs::showError(const QString &text)
+{
+    QMessageBox box(QMessageBox::Critical, applicationTitle(), text, QMessageBox::Ok);
+    box.exec();
+}
+
+std::optional<QColor> QtDialogs::chooseColor(const QColor &start)
+{
+    const QColor chosen = QColorDialog::getColor(start);
+    if (!chosen.isValid())
+        return std::nullopt;
+    return chosen;
+}
+
+int QtDialogs::execModal(std::unique_ptr<QDialog> dialog)
+{
+    return dialog->exec();
+}

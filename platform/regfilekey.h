@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/settingskey.h"
+
+#include <QStringList>
+
+// A settings key kept as a registry export file (.reg, UTF-8). Every read parses
+// the file afresh; every write re-reads it under a lock beside it, changes the
+// one value and replaces the file atomically, so concurrent writers lose
+// nothing. Lines that do not parse are kept as they are.
+class RegFileKey : public SettingsKey {
+public:
+    RegFileKey(QString filePath, QString keyName);
+
+    bool open(bool create) override;
+    bool isOpen() const override { return opened; }
+    void close() override { opened = false; }
+    std::optional<SettingValue> value(const QString &name) const override;
+    void writeString(const QString &name, const QString &text) override;
+    void writeInt(const QString &name, qint32 number) override;
+
+    const QString &filePath() const { return path; }
+
+private:
+    void writeLine(const QString &name, const QString &line);
+    QStringList readLines() const;
+    bool fileUsable() const;
+
+    QString path;
+    QString keyName;
+    bool opened = false;
+};

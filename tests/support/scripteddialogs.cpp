@@ -1,0 +1,72 @@
+#include "support/scripteddialogs.h"
+
+#include <QDialog>
+#include <QTest>
+
+ScriptedDialogs &ScriptedDialogs::install()
+{
+    auto service = std::make_unique<ScriptedDialogs>();
+    ScriptedDialogs &ref = *service;
+    installDialogs(std::move(service));
+    return ref;
+}
+
+QStringList ScriptedDialogs::texts(const QString &kind) const
+{
+    QStringList out;
+    for (const Shown &call : calls)
+        if (call.kind == kind)
+            out << call.text;
+    return out;
+}
+
+int ScriptedDialogs::messageBox(const QString &text, const QString &caption, Buttons buttons,
+                                Icon)
+{
+    calls.append({QStringLiteral("box"), text, caption});
+    if (boxAnswers.empty()) {
+        if (buttons == Buttons::Ok)
+            return Ok;
+        QTest::qFail(qPrintable(QStringLiteral("unexpected question: ") + text), __FILE__, __LINE__);
+        return Cancel;
+    }
+    const int answer = boxAnswers.front();
+    boxAnswers.pop_front();
+    return answer;
+}
+
+void ScriptedDialogs::showMessage(const QString &text)
+{
+    calls.append({QStringLiteral("message"), text, applicationTitle()});
+}
+
+void ScriptedDialogs::showError(const QString &text)
+{
+    calls.append({QStringLiteral("error"), text, applicationTitle()});
+}
+
+std::optional<QColor> ScriptedDialogs::chooseColor(const QColor &)
+{
+    calls.append({QStringLiteral("color"), QString(), QString()});
+    if (colorAnswers.empty()) {
+        QTest::qFail("unexpected colour dialog", __FILE__, __LINE__);
+        return std::nullopt;
+    }
+    const auto answer = colorAnswers.front();
+    colorAnswers.pop_front();
+    return answer;
+}
+
+int ScriptedDialogs::execModal(std::unique_ptr<QDialog> dialog)
+{
+    calls.append({QStringLiteral("modal"), QString::fromLatin1(dialog->metaObject()->className()),
+                  dialog->windowTitle()});
+    if (modalAnswers.empty()) {
+        QTest::qFail(qPrintable(QStringLiteral("unexpected window: ") + dialog->windowTitle()),
+                     __FILE__, __LINE__);
+        return QDialog::Rejected;
+    }
+    const auto answer = std::move(modalAnswers.front());
+    modalAnswers.pop_front();
+    return answer(*dialog);
+}

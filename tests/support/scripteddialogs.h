@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/dialogs.h"
+
+#include <QList>
+#include <QString>
+
+#include <deque>
+#include <functional>
+
+class QDialog;
+
+// A dialogs service for tests: records every call and answers from queues.
+// A question box or modal window with no answer queued fails the test.
+class ScriptedDialogs : public Dialogs {
+public:
+    struct Shown {
+        QString kind; // "box", "message", "error", "color", "modal"
+        QString text; // the text, or a modal window's class name
+        QString caption;
+    };
+
+    // Installs a fresh double as the process's service and returns it.
+    static ScriptedDialogs &install();
+
+    int messageBox(const QString &text, const QString &caption, Buttons buttons,
+                   Icon icon) override;
+    void showMessage(const QString &text) override;
+    void showError(const QString &text) override;
+    std::optional<QColor> chooseColor(const QColor &start) override;
+    int execModal(std::unique_ptr<QDialog> dialog) override;
+
+    const QList<Shown> &shown() const { return calls; }
+    QStringList texts(const QString &kind) const;
+    void clear() { calls.clear(); }
+
+    std::deque<int> boxAnswers;
+    std::deque<std::optional<QColor>> colorAnswers;
+    // Acts on the open window as the user would, then gives its result.
+    std::deque<std::function<int(QDialog &)>> modalAnswers;
+
+private:
+    QList<Shown> calls;
+};

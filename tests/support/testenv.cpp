@@ -1,0 +1,36 @@
+#include "support/testenv.h"
+
+#include "platform/settingskey.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+struct TestEnvironment {
+    QTemporaryDir config;
+    TestEnvironment()
+    {
+        qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+};
+TestEnvironment &environment()
+{
+    static TestEnvironment instance;
+    return instance;
+}
+// Set up before QApplication exists.
+const bool ready = (environment(), true);
+} // namespace
+
+QString testConfigDir()
+{
+    return environment().config.path();
+}
+
+void forgetSettings()
+{
+    QDir(QFileInfo(programKeyPath()).absolutePath()).removeRecursively();
+}
