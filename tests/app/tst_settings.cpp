@@ -1,0 +1,344 @@
+// The settings store: the four value operations and what the main window
+// loads at start-up and keeps at close.
+#include "app/main.h"
+#include "platform/colorpanel.h"
+#include "platform/colors.h"
+#include "platform/speedbutton.h"
+#include "support/scripteddialogs.h"
+#include "support/settingsfixture.h"
+#include "support/testenv.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+const QString kUnreadable = QStringLiteral("C:\\");
+constexpr qint32 kWhite = 16777215;
+constexpr qint32 kDesigned = 16777194;
+
+QString slotName(int slot)
+{
+    return QStringLiteral("namedir%1").arg(slot, 2, 10, QLatin1Char('0'));
+}
+
+std::unique_ptr<TForm1> startedForm()
+{
+    auto form = std::make_unique<TForm1>();
+    form->FormCreate();
+    return form;
+}
+} // namespace
+
+class TstSettings : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase() { QDir::setCurrent(originalDir); }
+
+    void reads_data();
+    void reads();
+    void writes();
+    void firstStartWritesDefaults();
+    void secondStartAppliesStored();
+    void startFolderComparison_data();
+    void startFolderComparison();
+    void pauseAndScaleOutOfRange_data();
+    void pauseAndScaleOutOfRange();
+    void mistypedValueEndsTheProgram();
+    void unwritableKey();
+
+private:
+    ScriptedDialogs *box = nullptr;
+    QTemporaryDir startDir;
+    QString originalDir;
+};
+
+void TstSettings::initTestCase()
+{
+    box = &ScriptedDialogs::install();
+    originalDir = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(startDir.path()));
+}
+
+void TstSettings::init()
+{
+    forgetSettings();
+    box->clear();
+}
+
+void TstSettings::reads_data()
+{
+    QTest::addColumn<QString>("stored"); // "none": no key; "": key without the value
+    QTest::addColumn<QString>("expectedString");
+    QTest::addColumn<qint32>("expectedInt");
+
+    QTest::newRow("key missing") << QStringLiteral("none") << kUnreadable << kWhite;
+    QTest::newRow("value missing") << QString() << QString() << kWhite;
+    QTest::newRow("string") << QStringLiteral("\"/photos/2024\"") << QStringLiteral("/photos/2024")
+                            << kWhite;
+    QTest::newRow("empty string") << QStringLiteral("\"\"") << QString() << kWhite;
+    QTest::newRow("integer") << QStringLiteral("dword:ffffffff") << kUnreadable << qint32(-1);
+    QTest::newRow("expand string unexpanded")
+        << QStringLiteral("hex(2):24,00,48,00,4f,00,4d,00,45,00,00,00") << QStringLiteral("$HOME")
+        << kWhite;
+    QTest::newRow("another type") << QStringLiteral("hex:00,01") << kUnreadable << kWhite;
+}
+
+void TstSettings::reads()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, expectedString);
+    QFETCH(qint32, expectedInt);
+
+    if (stored != QStringLiteral("none")) {
+        QVERIFY(QDir().mkpath(QFileInfo(programKeyPath()).absolutePath()));
+        QFile file(programKeyPath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("Windows Registry Editor Version 5.00\n\n"
+                   "[HKEY_CURRENT_USER\\Software\\Oskel\\Brindlewick]\n");
+        if (!stored.isEmpty())
+            file.write(("\"v\"=" + stored + "\n").toUtf8());
+    }
+    TForm1 form;
+    QCOMPARE(form.ReadSettingString(QStringLiteral("v")), expectedString);
+    QCOMPARE(form.ReadSettingInt(QStringLiteral("v")), expectedInt);
+}
+
+void TstSettings::writes()
+{
+    TForm1 form;
+    // Without a key nothing happens and nothing is created.
+    form.WriteSettingString(QStringLiteral("s"), QStringLiteral("x"));
+    form.WriteSettingInt(QStringLiteral("i"), 5);
+    QVERIFY(!QFile::exists(programKeyPath()));
+
+    storeString(QStringLiteral("was string"), QStringLiteral("text"));
+    storeInt(QStringLiteral("was int"), 3);
+    form.WriteSettingString(QStringLiteral("created"), QStringLiteral("new"));
+    form.WriteSettingInt(QStringLiteral("was string"), -2);
+    form.WriteSettingString(QStringLiteral("was int"), QStringLiteral("now text"));
+    form.WriteSettingInt(QStringLiteral("overwritten"), 1);
+    form.WriteSettingInt(QStringLiteral("overwritten"), 2);
+
+    QCOMPARE(form.ReadSettingString(QStringLiteral("created")), QStringLiteral("new"));
+    QCOMPARE(form.ReadSettingInt(QStringLiteral("was string")), -2);
+    QCOMPARE(form.ReadSettingString(QStringLiteral("was int")), QStringLiteral("now text"));
+    QCOMPARE(form.ReadSettingInt(QStringLiteral("was int")), kWhite);
+    QCOMPARE(form.ReadSettingInt(QStringLiteral("overwritten")), 2);
+}
+
+void TstSettings::firstStartWritesDefaults()
+{
+    const auto form = startedForm();
+
+    QCOMPARE(storedValueCount(), 40);
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    const QList<std::pair<const char *, qint32>> integers{
+        {"left", 50}, {"top", 50}, {"width", screen.width() - 100},
+        {"height", screen.height() - 100}, {"down1", 0}, {"pausa", 3}, {"compres", 0},
+        {"slides", 2}, {"numhistory", 0}, {"buttonpanel", kDesigned}, {"panelphoto", kDesigned},
+        {"listdir", kDesigned}, {"filepanel", kDesigned}, {"navpancolor", kDesigned},
+        {"windowsdisk", kDesigned}, {"directory", kDesigned}, {"filterfile", kDesigned},
+        {"pauzacolor", kDesigned}, {"panelslides", kDesigned}};
+    for (const auto &[name, value] : integers) {
+        const auto stored = storedValue(QString::fromLatin1(name));
+        QVERIFY2(stored && stored->kind == SettingValue::Kind::DWord, name);
+        QCOMPARE(qint32(stored->number), value);
+    }
+    QCOMPARE(storedValue(QStringLiteral("dirprogramm"))->text, QDir::currentPath());
+    for (int slot = 0; slot < 20; ++slot) {
+        const auto stored = storedValue(slotName(slot));
+        QVERIFY(stored && stored->kind == SettingValue::Kind::String && stored->text.isEmpty());
+    }
+    QVERIFY(!storedValue(QStringLiteral("filedir")));
+    QCOMPARE(form->ReadSettingString(QStringLiteral("filedir")), QString());
+
+    QCOMPARE(form->pos(), QPoint(50, 50));
+    QCOMPARE(form->size(), screen - QSize(100, 100));
+    QVERIFY(form->ComboBox1->isEnabled());
+    QCOMPARE(form->ComboBox1->currentText(), QStringLiteral(" Пауза"));
+    QCOMPARE(form->PauseIndex, 0);
+    QVERIFY(!form->FullSize1->isChecked());
+    QVERIFY(box->shown().isEmpty());
+}
+
+void TstSettings::secondStartAppliesStored()
+{
+    startedForm();
+    storeInt(QStringLiteral("buttonpanel"), 0x0000ff);
+    storeInt(QStringLiteral("pauzacolor"), 0x00ff00);
+    storeInt(QStringLiteral("left"), 120);
+    storeInt(QStringLiteral("top"), 70);
+    storeInt(QStringLiteral("width"), 640);
+    storeInt(QStringLiteral("height"), 480);
+    storeInt(QStringLiteral("compres"), 2);
+
+    auto form = startedForm();
+    QCOMPARE(form->Panel->Color(), 0x0000ff);
+    QCOMPARE(backgroundColor(form->ComboBox1), 0x00ff00);
+    QCOMPARE(backgroundColor(form->Edit1), 0x00ff00);
+    QCOMPARE(form->geometry().size(), QSize(640, 480));
+    QCOMPARE(form->pos(), QPoint(120, 70));
+    QVERIFY(form->QuarterSize1->isChecked());
+    QVERIFY(!form->ComboBox1->isEnabled());
+    QCOMPARE(form->SpeedButton3->Hint(),
+             QStringLiteral("Включить автолистание|Листать по кругу фото из альбома с "
+                            "установленной паузой"));
+    QCOMPARE(form->PauseIndex, 3);
+
+    // Closing keeps the place, the switch and the toolbar colour.
+    form->move(200, 90);
+    form->SpeedButton3->setDownState(true);
+    form->Panel->setColor(0x123456);
+    form->close();
+    QCOMPARE(storedValue(QStringLiteral("left"))->number, 200u);
+    QCOMPARE(storedValue(QStringLiteral("top"))->number, 90u);
+    QCOMPARE(storedValue(QStringLiteral("down1"))->number, 1u);
+    QCOMPARE(storedValue(QStringLiteral("buttonpanel"))->number, 0x123456u);
+
+    // With the switch down the pause box is live and the step buttons wait.
+    storeInt(QStringLiteral("pausa"), 2);
+    form = startedForm();
+    QVERIFY(form->SpeedButton3->isDownState());
+    QVERIFY(form->ComboBox1->isEnabled());
+    QCOMPARE(form->ComboBox1->currentIndex(), 2);
+    QCOMPARE(form->ComboBox1->currentText(), QStringLiteral(" 6 сек."));
+    QVERIFY(!form->SpeedButton8->isEnabled());
+    QVERIFY(!form->SpeedButton7->isEnabled());
+    QCOMPARE(form->SpeedButton3->Hint(),
+             QStringLiteral("Включить листать кнопками|Листать кнопками назад/вперед"));
+    QVERIFY(box->shown().isEmpty());
+}
+
+void TstSettings::startFolderComparison_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("kept");
+    const QString here = QDir::currentPath();
+    QTest::newRow("same") << here << true;
+    QTest::newRow("upper case") << here.toUpper() << true;
+    QTest::newRow("blanks and tab around") << (QStringLiteral("  ") + here + QStringLiteral(" \t"))
+                                           << true;
+    QTest::newRow("another folder") << (here + QStringLiteral("/other")) << false;
+    QTest::newRow("empty") << QString() << false;
+}
+
+void TstSettings::startFolderComparison()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, kept);
+
+    startedForm();
+    storeString(QStringLiteral("dirprogramm"), stored);
+    storeString(slotName(4), QStringLiteral("/photos/summer"));
+    storeInt(QStringLiteral("numhistory"), 4);
+    storeInt(QStringLiteral("left"), 77);
+
+    startedForm();
+    QCOMPARE(storedValue(slotName(4))->text, kept ? QStringLiteral("/photos/summer") : QString());
+    QCOMPARE(storedValue(QStringLiteral("numhistory"))->number, kept ? 4u : 0u);
+    QCOMPARE(storedValue(QStringLiteral("left"))->number, kept ? 77u : 50u);
+    QCOMPARE(storedValue(QStringLiteral("dirprogramm"))->text,
+             kept ? stored : QDir::currentPath());
+}
+
+void TstSettings::pauseAndScaleOutOfRange_data()
+{
+    QTest::addColumn<qint32>("pausa");
+    QTest::addColumn<qint32>("compres");
+    QTest::addColumn<int>("pauseIndex");
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<int>("checkedScale"); // -1: none
+
+    QTest::newRow("pausa -5 is 0") << -5 << 0 << 0 << 0 << 0;
+    QTest::newRow("pausa 30 selects nothing") << 30 << 1 << 30 << -1 << 1;
+    QTest::newRow("compres 7 checks nothing") << 3 << 7 << 3 << 3 << -1;
+    QTest::newRow("compres 3 is an eighth") << 20 << 3 << 20 << 20 << 3;
+}
+
+void TstSettings::pauseAndScaleOutOfRange()
+{
+    QFETCH(qint32, pausa);
+    QFETCH(qint32, compres);
+    QFETCH(int, pauseIndex);
+    QFETCH(int, selected);
+    QFETCH(int, checkedScale);
+
+    startedForm();
+    storeInt(QStringLiteral("pausa"), pausa);
+    storeInt(QStringLiteral("compres"), compres);
+    storeInt(QStringLiteral("down1"), 1);
+
+    const auto form = startedForm();
+    QCOMPARE(form->PauseIndex, pauseIndex);
+    QCOMPARE(form->ComboBox1->currentIndex(), selected);
+    const QList<QAction *> scales{form->FullSize1, form->HalfSize1, form->QuarterSize1,
+                                  form->EighthSize11};
+    for (int i = 0; i < scales.size(); ++i)
+        QCOMPARE(scales[i]->isChecked(), i == checkedScale);
+    QVERIFY(box->shown().isEmpty());
+    QVERIFY(!form->CloseRequested);
+}
+
+void TstSettings::mistypedValueEndsTheProgram()
+{
+    startedForm();
+    storeString(QStringLiteral("down1"), QStringLiteral("1"));
+    storeInt(QStringLiteral("left"), 66);
+    // A value read after the failing one is missing: the close writes it.
+    {
+        QFile file(programKeyPath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QByteArray content = file.readAll();
+        file.close();
+        content.replace("\"buttonpanel\"=dword:00ffffea\n", "");
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+    }
+
+    const auto form = startedForm();
+    QCOMPARE(box->shown().size(), 1);
+    QCOMPARE(box->shown()[0].kind, QStringLiteral("box"));
+    QCOMPARE(box->shown()[0].caption, QStringLiteral("Ошибка"));
+    QCOMPARE(box->shown()[0].text,
+             QStringLiteral("Ошибка работы с реестромю. Удалите в реестре \n"
+                            "раздел HKEY_CURRENT_USER\\Software\\Oskel\\Brindlewick\n"
+                            "Стартуйте приложение вновь!"));
+    QVERIFY(form->CloseRequested);
+    // The close ran: the values applied before the error were kept and the
+    // switch was written back as an integer; the defaults were not written.
+    QCOMPARE(storedValue(QStringLiteral("left"))->number, 66u);
+    QCOMPARE(storedValue(QStringLiteral("down1"))->kind, SettingValue::Kind::DWord);
+    QCOMPARE(storedValue(QStringLiteral("buttonpanel"))->number, quint32(kDesigned));
+    QCOMPARE(storedValue(QStringLiteral("dirprogramm"))->text, QDir::currentPath());
+}
+
+void TstSettings::unwritableKey()
+{
+    // A regular file where the key's folder should be: the key can be
+    // neither opened nor created.
+    const QString folder = QFileInfo(programKeyPath()).absolutePath();
+    QVERIFY(QDir().mkpath(QFileInfo(folder).absolutePath()));
+    QFile blocker(folder);
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    TForm1 form;
+    QVERIFY_THROWS_EXCEPTION(SettingsError, form.FormCreate());
+    // The rest of the creation was skipped; reads fall back.
+    QCOMPARE(form.TickCounter, 0);
+    QCOMPARE(form.ReadSettingString(QStringLiteral("filedir")), kUnreadable);
+    QCOMPARE(form.ReadSettingInt(QStringLiteral("left")), kWhite);
+    form.WriteSettingInt(QStringLiteral("left"), 3); // nothing happens
+    QVERIFY(QFileInfo(folder).isFile());
+    QFile::remove(folder);
+}
+
+QTEST_MAIN(TstSettings)
+#include "tst_settings.moc"

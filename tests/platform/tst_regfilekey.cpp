@@ -1,0 +1,187 @@
+// The settings key file: typed values, what survives a rewrite, opening
+// rules and concurrent writers.
+#include "platform/regfilekey.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <thread>
+
+namespace {
+const QString kKey = QStringLiteral("HKEY_CURRENT_USER\\Software\\Oskel\\Brindlewick");
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+} // namespace
+
+class TstRegFileKey : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { QVERIFY(dir.isValid()); }
+    void readsEachType_data();
+    void readsEachType();
+    void writesReadBackAndKeepOtherLines();
+    void openingRules();
+    void concurrentWritersLoseNothing();
+
+private:
+    QTemporaryDir dir;
+};
+
+void TstRegFileKey::readsEachType_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<int>("kind"); // -1: missing
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<uint>("number");
+
+    using K = SettingValue::Kind;
+    QTest::newRow("string with escapes") << QByteArray(R"("v"="C:\\a \"b\"")") << int(K::String)
+                                         << QStringLiteral("C:\\a \"b\"") << 0u;
+    QTest::newRow("cyrillic string") << QByteArray("\"v\"=\"Фото\"") << int(K::String)
+                                     << QStringLiteral("Фото") << 0u;
+    QTest::newRow("empty string") << QByteArray("\"v\"=\"\"") << int(K::String) << QString() << 0u;
+    QTest::newRow("dword") << QByteArray("\"v\"=dword:fffffffb") << int(K::DWord) << QString()
+                           << 0xfffffffbu;
+    QTest::newRow("expand string stays unexpanded")
+        << QByteArray("\"v\"=hex(2):25,00,48,00,4f,00,4d,00,45,00,25,00,00,00")
+        << int(K::ExpandString) << QStringLiteral("%HOME%") << 0u;
+    QTest::newRow("expand string cut at first zero")
+        << QByteArray("\"v\"=hex(2):41,00,00,00,42,00,00,00") << int(K::ExpandString)
+        << QStringLiteral("A") << 0u;
+    QTest::newRow("wrapped hex lines") << QByteArray("\"v\"=hex(2):41,00,\\\n  42,00,00,00")
+                                       << int(K::ExpandString) << QStringLiteral("AB") << 0u;
+    QTest::newRow("binary is another type") << QByteArray("\"v\"=hex:01,02") << int(K::Other)
+                                            << QString() << 0u;
+    QTest::newRow("multi-string is another type") << QByteArray("\"v\"=hex(7):41,00,00,00,00,00")
+                                                  << int(K::Other) << QString() << 0u;
+    QTest::newRow("name matches without case") << QByteArray("\"V\"=dword:00000007")
+                                               << int(K::DWord) << QString() << 7u;
+    QTest::newRow("short dword does not parse") << QByteArray("\"v\"=dword:7") << -1 << QString()
+                                                << 0u;
+    QTest::newRow("other key's value is not ours")
+        << QByteArray("[HKEY_CURRENT_USER\\Software\\Other]\n\"v\"=dword:00000001") << -1
+        << QString() << 0u;
+}
+
+void TstRegFileKey::readsEachType()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(int, kind);
+    QFETCH(QString, text);
+    QFETCH(uint, number);
+
+    const QString path = dir.filePath(QStringLiteral("types.reg"));
+    writeFile(path, "Windows Registry Editor Version 5.00\r\n\r\n[" + kKey.toUtf8() + "]\r\n"
+                        + line + "\r\n");
+    RegFileKey key(path, kKey);
+    QVERIFY(key.open(false));
+    const auto value = key.value(QStringLiteral("v"));
+    if (kind < 0) {
+        QVERIFY(!value);
+        return;
+    }
+    QVERIFY(value);
+    QCOMPARE(int(value->kind), kind);
+    QCOMPARE(value->text, text);
+    QCOMPARE(value->number, number);
+}
+
+void TstRegFileKey::writesReadBackAndKeepOtherLines()
+{
+    const QString path = dir.filePath(QStringLiteral("rewrite.reg"));
+    writeFile(path, "Windows Registry Editor Version 5.00\n\n[" + kKey.toUtf8()
+                        + "]\n; a comment\n\"n\"=\"old\"\nnot a value line\n\"bin\"=hex:01\n\n"
+                          "[HKEY_CURRENT_USER\\Software\\Other]\n\"n\"=dword:00000001\n");
+    RegFileKey key(path, kKey);
+    QVERIFY(key.open(false));
+
+    key.writeString(QStringLiteral("n"), QStringLiteral("new \"quoted\" \\ path"));
+    key.writeInt(QStringLiteral("bin"), -5); // another type is replaced by an integer
+    key.writeInt(QStringLiteral("added"), 16777194);
+    key.writeString(QStringLiteral("line break"), QStringLiteral("a\nb"));
+
+    QCOMPARE(key.value(QStringLiteral("n"))->text, QStringLiteral("new \"quoted\" \\ path"));
+    QCOMPARE(qint32(key.value(QStringLiteral("bin"))->number), -5);
+    QCOMPARE(key.value(QStringLiteral("added"))->number, 16777194u);
+    QCOMPARE(key.value(QStringLiteral("added"))->kind, SettingValue::Kind::DWord);
+    QCOMPARE(key.value(QStringLiteral("line break"))->text, QStringLiteral("a\nb"));
+    QCOMPARE(key.value(QStringLiteral("line break"))->kind, SettingValue::Kind::String);
+
+    const QByteArray content = readFile(path);
+    QVERIFY(content.contains("; a comment\n"));
+    QVERIFY(content.contains("not a value line\n"));
+    QVERIFY(content.contains("\"added\"=dword:00ffffea\n"));
+    // New values go into our key, not after another key's header.
+    QVERIFY(content.indexOf("\"added\"") < content.indexOf("[HKEY_CURRENT_USER\\Software\\Other]"));
+    QVERIFY(content.endsWith("[HKEY_CURRENT_USER\\Software\\Other]\n\"n\"=dword:00000001\n"));
+    QVERIFY(!QFile::exists(path + QStringLiteral(".lock")));
+}
+
+void TstRegFileKey::openingRules()
+{
+    const QString fresh = dir.filePath(QStringLiteral("sub/folder/fresh.reg"));
+    RegFileKey missing(fresh, kKey);
+    QVERIFY(!missing.open(false));
+    QVERIFY(!missing.value(QStringLiteral("v")));
+    QVERIFY_THROWS_EXCEPTION(SettingsError, missing.writeInt(QStringLiteral("v"), 1));
+    QVERIFY(!QFile::exists(fresh));
+
+    QVERIFY(missing.open(true));
+    QVERIFY(readFile(fresh).startsWith("Windows Registry Editor Version 5.00\n\n[" + kKey.toUtf8()
+                                       + "]\n"));
+    missing.writeInt(QStringLiteral("v"), 1);
+    QCOMPARE(missing.value(QStringLiteral("v"))->number, 1u);
+
+    // Neither a folder in the file's place nor a path under a regular file
+    // can be opened or created.
+    const QString folder = dir.filePath(QStringLiteral("folder.reg"));
+    QVERIFY(QDir().mkpath(folder));
+    RegFileKey isFolder(folder, kKey);
+    QVERIFY(!isFolder.open(false));
+    QVERIFY(!isFolder.open(true));
+
+    writeFile(dir.filePath(QStringLiteral("plain")), "x");
+    RegFileKey underFile(dir.filePath(QStringLiteral("plain/key.reg")), kKey);
+    QVERIFY(!underFile.open(true));
+    QVERIFY_THROWS_EXCEPTION(SettingsError, underFile.writeString(QStringLiteral("v"), QString()));
+}
+
+void TstRegFileKey::concurrentWritersLoseNothing()
+{
+    const QString path = dir.filePath(QStringLiteral("shared.reg"));
+    QVERIFY(RegFileKey(path, kKey).open(true));
+    constexpr int kEach = 40;
+    const auto writer = [&path](const QString &prefix) {
+        RegFileKey key(path, kKey);
+        if (!key.open(false))
+            return;
+        for (int i = 0; i < kEach; ++i)
+            key.writeInt(prefix + QString::number(i), i);
+    };
+    std::thread first(writer, QStringLiteral("a"));
+    std::thread second(writer, QStringLiteral("b"));
+    first.join();
+    second.join();
+
+    RegFileKey key(path, kKey);
+    QVERIFY(key.open(false));
+    for (int i = 0; i < kEach; ++i) {
+        QVERIFY2(key.value(QStringLiteral("a%1").arg(i)), qPrintable(QString::number(i)));
+        QVERIFY2(key.value(QStringLiteral("b%1").arg(i)), qPrintable(QString::number(i)));
+    }
+}
+
+QTEST_GUILESS_MAIN(TstRegFileKey)
+#include "tst_regfilekey.moc"
