@@ -1,0 +1,453 @@
+// The main window: toolbar layout, menus and shortcuts, hints, the cover,
+// and the About and Help windows.
+#include "app/about.h"
+#include "app/cover.h"
+#include "app/help.h"
+#include "app/main.h"
+#include "app/programwide.h"
+#include "platform/colorpanel.h"
+#include "platform/jpegcodec.h"
+#include "platform/picturecontrol.h"
+#include "platform/speedbutton.h"
+#include "platform/statuspanels.h"
+#include "support/scripteddialogs.h"
+#include "support/testenv.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusTipEvent>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TstMainWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase() { QDir::setCurrent(originalDir); }
+
+    void toolbarLayout_data();
+    void toolbarLayout();
+    void layoutDisablesCommands();
+    void menuCaptionsAndShortcuts_data();
+    void menuCaptionsAndShortcuts();
+    void menuTitlesAndHistoryItem();
+    void hintsGoToStatusPanel();
+    void viewMenusFollowTheBrowser();
+    void pauseBoxItems();
+    void coverOpensAndComesBack();
+    void coverShowsFonJpgStretched();
+    void damagedFonJpgIsReported();
+    void aboutAndHelpOpenFresh();
+    void helpTextShape();
+
+private:
+    void writeFon(const QByteArray &bytes);
+    void processDeletes();
+
+    ScriptedDialogs *box = nullptr;
+    QTemporaryDir startDir;
+    QString originalDir;
+    std::unique_ptr<TForm1> form;
+};
+
+void TstMainWindow::initTestCase()
+{
+    box = &ScriptedDialogs::install();
+    originalDir = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(startDir.path()));
+}
+
+void TstMainWindow::init()
+{
+    forgetSettings();
+    QFile::remove(QDir(startDir.path()).filePath(QStringLiteral("fon.jpg")));
+    box->clear();
+    form = std::make_unique<TForm1>();
+    form->FormCreate();
+}
+
+void TstMainWindow::cleanup()
+{
+    form.reset();
+    processDeletes();
+}
+
+void TstMainWindow::processDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TstMainWindow::writeFon(const QByteArray &bytes)
+{
+    QFile file(QDir(startDir.path()).filePath(QStringLiteral("fon.jpg")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+void TstMainWindow::toolbarLayout_data()
+{
+    QTest::addColumn<int>("panelWidth");
+    QTest::addColumn<QList<int>>("lefts"); // left group, Edit1, right group
+    QTest::addColumn<int>("infoWidth");
+
+    QTest::newRow("890 wide") << 890
+                              << QList<int>{1, 31, 61, 91, 121, 210, 240, 270, 301, 331, 739, 769,
+                                            799, 829, 859}
+                              << 407;
+    QTest::newRow("information line exactly one pixel")
+        << 483 << QList<int>{1, 31, 61, 91, 121, 210, 240, 270, 301, 331, 332, 362, 392, 422, 452}
+        << 0;
+    QTest::newRow("so narrow the controls overlap")
+        << 300 << QList<int>{1, 31, 61, 91, 121, 210, 240, 270, 301, 331, 149, 179, 209, 239, 269}
+        << 0;
+}
+
+void TstMainWindow::toolbarLayout()
+{
+    QFETCH(int, panelWidth);
+    QFETCH(QList<int>, lefts);
+    QFETCH(int, infoWidth);
+
+    form->Panel->resize(panelWidth, 33);
+    form->PanelResize(form->Panel);
+    const QList<QWidget *> controls{
+        form->SpeedButton1, form->SpeedButton2,  form->SpeedButton12, form->SpeedButton3,
+        form->ComboBox1,    form->SpeedButton4,  form->SpeedButton5,  form->SpeedButton13,
+        form->SpeedButton6, form->Edit1,         form->SpeedButton7,  form->SpeedButton8,
+        form->SpeedButton9, form->SpeedButton10, form->SpeedButton11};
+    for (int i = 0; i < controls.size(); ++i)
+        QCOMPARE(controls[i]->x(), lefts[i]);
+    QCOMPARE(form->Edit1->width(), infoWidth);
+    QCOMPARE(form->Edit1->y(), 5);
+    QCOMPARE(form->SpeedButton13->width(), 31);
+    QCOMPARE(form->SpeedButton1->y(), 1);
+    QCOMPARE(form->ComboBox1->y(), 1);
+}
+
+void TstMainWindow::layoutDisablesCommands()
+{
+    const QList<QWidget *> disabledButtons{form->SpeedButton4, form->SpeedButton5,
+                                           form->SpeedButton6, form->SpeedButton7,
+                                           form->SpeedButton8, form->SpeedButton13,
+                                           form->SpeedButton3};
+    const QList<QAction *> disabledItems{form->Initial, form->Save1, form->Save2, form->Delete1,
+                                         form->Turn,    form->Left1, form->Right1};
+    for (QWidget *button : disabledButtons)
+        button->setEnabled(true);
+    for (QAction *item : disabledItems)
+        item->setEnabled(true);
+    form->SpeedButton3->setDownState(true);
+
+    form->Panel->resize(700, 33);
+    form->PanelResize(form->Panel);
+    for (QWidget *button : disabledButtons)
+        QVERIFY2(!button->isEnabled(), qPrintable(button->toolTip()));
+    for (QAction *item : disabledItems)
+        QVERIFY2(!item->isEnabled(), qPrintable(item->text()));
+    // The rest stays usable, and a running slideshow keeps running.
+    for (QWidget *button : {form->SpeedButton1, form->SpeedButton2, form->SpeedButton12,
+                            form->SpeedButton9, form->SpeedButton10, form->SpeedButton11})
+        QVERIFY(button->isEnabled());
+    QVERIFY(form->Exit1->isEnabled());
+    QVERIFY(form->SpeedButton3->isDownState());
+}
+
+void TstMainWindow::menuCaptionsAndShortcuts_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("shortcut");
+    const auto row = [](const char *name, const QString &caption, const char *keys) {
+        QTest::newRow(name) << QString::fromLatin1(name) << caption << QString::fromLatin1(keys);
+    };
+    row("Save1", QStringLiteral("Сохранить"), "Ctrl+S");
+    row("Save2", QStringLiteral("Сохранить как..."), "Ctrl+A");
+    row("CopyClipBoard2", QStringLiteral("Скопировать в буфер обмена"), "Ctrl+C");
+    row("Delete1", QStringLiteral("Удалить"), "Ctrl+Del");
+    row("Exit1", QStringLiteral("Выход"), "Alt+X");
+    row("Photo1", QStringLiteral("Фото"), "Alt+F");
+    row("Slide1", QStringLiteral("Пленка (слыйды)  и фото"), "Alt+S");
+    row("Study1", QStringLiteral("Панорама (эскиз)  альбома"), "Alt+P");
+    row("BigSlide1", QStringLiteral("Максимальный"), "Alt+L");
+    row("AverageSlide1", QStringLiteral("Средний"), "Alt+M");
+    row("SmallSlide1", QStringLiteral("Минимальный"), "Alt+U");
+    row("Size31", QStringLiteral("Спрятать  панель"), "Alt+F3");
+    row("Size21", QStringLiteral("Узкая  панель"), "Alt+F2");
+    row("Size11", QStringLiteral("Широкая панель"), "Alt+F1");
+    row("ButtonColor", QStringLiteral("Панели инструментов"), "");
+    row("PreViewPanel1", QStringLiteral("Панели просмотра фото"), "");
+    row("PanelSlides1", QStringLiteral("Панели слайдов"), "");
+    row("ButtonNavigateViewColor1", QStringLiteral("Панели навигатора"), "");
+    row("WindowsDisk", QStringLiteral("Панели выбора диска"), "");
+    row("Directory", QStringLiteral("Панели списка директорий"), "");
+    row("Filter", QStringLiteral("Панель фильтра файлов"), "");
+    row("Filepanel", QStringLiteral("Панели файлов фото и окна истории"), "");
+    row("Pause1", QStringLiteral("Панели выбора паузы и информации"), "");
+    row("Tuda1", QStringLiteral("Вперед"), "Ctrl+Right");
+    row("Suda1", QStringLiteral("Назад"), "Ctrl+Left");
+    row("Initial", QStringLiteral("В исходное положение"), "Alt+Up");
+    row("Left1", QStringLiteral("Влево на 90 градусов"), "Alt+Right");
+    row("Right1", QStringLiteral("Вправо на 90 градусов"), "Alt+Left");
+    row("Turn", QStringLiteral("На 180 градусов"), "Alt+Down");
+    row("FullSize1", QStringLiteral("Без компрессии"), "Alt+1");
+    row("HalfSize1", QStringLiteral("1/2"), "Alt+2");
+    row("QuarterSize1", QStringLiteral("1/4"), "Alt+4");
+    row("EighthSize11", QStringLiteral("1/8"), "Alt+8");
+    row("Help2", QStringLiteral("Помощь"), "");
+    row("About1", QStringLiteral("О программе"), "");
+}
+
+void TstMainWindow::menuCaptionsAndShortcuts()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, caption);
+    QFETCH(QString, shortcut);
+
+    const QMap<QString, QAction *> items{
+        {"Save1", form->Save1}, {"Save2", form->Save2}, {"CopyClipBoard2", form->CopyClipBoard2},
+        {"Delete1", form->Delete1}, {"Exit1", form->Exit1}, {"Photo1", form->Photo1},
+        {"Slide1", form->Slide1}, {"Study1", form->Study1}, {"BigSlide1", form->BigSlide1},
+        {"AverageSlide1", form->AverageSlide1}, {"SmallSlide1", form->SmallSlide1},
+        {"Size31", form->Size31}, {"Size21", form->Size21}, {"Size11", form->Size11},
+        {"ButtonColor", form->ButtonColor}, {"PreViewPanel1", form->PreViewPanel1},
+        {"PanelSlides1", form->PanelSlides1},
+        {"ButtonNavigateViewColor1", form->ButtonNavigateViewColor1},
+        {"WindowsDisk", form->WindowsDisk}, {"Directory", form->Directory},
+        {"Filter", form->Filter}, {"Filepanel", form->Filepanel}, {"Pause1", form->Pause1},
+        {"Tuda1", form->Tuda1}, {"Suda1", form->Suda1}, {"Initial", form->Initial},
+        {"Left1", form->Left1}, {"Right1", form->Right1}, {"Turn", form->Turn},
+        {"FullSize1", form->FullSize1}, {"HalfSize1", form->HalfSize1},
+        {"QuarterSize1", form->QuarterSize1}, {"EighthSize11", form->EighthSize11},
+        {"Help2", form->Help2}, {"About1", form->About1}};
+    QAction *action = items.value(item);
+    QVERIFY(action);
+    QCOMPARE(action->text(), caption);
+    QCOMPARE(action->shortcut().toString(QKeySequence::PortableText), shortcut);
+}
+
+void TstMainWindow::menuTitlesAndHistoryItem()
+{
+    const QList<QAction *> top = form->MainMenu1->actions();
+    QStringList titles;
+    for (QAction *action : top)
+        titles << action->text();
+    QCOMPARE(titles, (QStringList{QStringLiteral("&Файл"), QStringLiteral("&Операции"),
+                                  QStringLiteral("&Вид"), QStringLiteral("&Средства"),
+                                  QStringLiteral("&История"), QStringLiteral("&Помощь")}));
+    QVERIFY(!form->N8->menu()); // acts itself
+    QVERIFY(form->N23->isSeparator());
+    QCOMPARE(form->N1->actions().indexOf(form->N23), 4);
+
+    QStringList view;
+    for (QAction *action : form->N2->actions())
+        view << action->text();
+    QCOMPARE(view.first(), QStringLiteral("======== Размер слайдов ======="));
+    QCOMPARE(view[4], QStringLiteral("======= Панель навигатора ======="));
+    QCOMPARE(view[8], QStringLiteral("=======  Цвета  в программе  ======="));
+    QCOMPARE(form->N21->text(), QStringLiteral("=== Листать фото и слайды: ==="));
+    QCOMPARE(form->N14->text(), QStringLiteral("===== Повернуть фото: ====="));
+    QCOMPARE(form->JPG1->text(), QStringLiteral("==== Комрессия JPG файлов: ===="));
+    // A heading does nothing when chosen.
+    form->N12->trigger();
+    QVERIFY(box->shown().isEmpty());
+}
+
+void TstMainWindow::hintsGoToStatusPanel()
+{
+    const auto rest = [](QWidget *control) {
+        QEvent enter(QEvent::Enter);
+        QCoreApplication::sendEvent(control, &enter);
+    };
+    rest(form->SpeedButton1);
+    QCOMPARE(form->StatusBar1->panelText(0),
+             QStringLiteral("Просмотр  альбома по одной фотографии в окне программы  "));
+    QCOMPARE(form->SpeedButton1->toolTip(), QStringLiteral("Просмотр альбома"));
+    rest(form->SpeedButton11);
+    QCOMPARE(form->StatusBar1->panelText(0), QStringLiteral("Закрыть программу"));
+    // The switch's hint as the settings left it.
+    rest(form->SpeedButton3);
+    QCOMPARE(form->StatusBar1->panelText(0), form->SpeedButton3->statusTip());
+
+    // A highlighted menu item without a hint gives an empty text; a menu
+    // shows its items' texts through the menu bar that opened it.
+    form->Photo1->showStatusText(form->MainMenu1);
+    QCOMPARE(form->StatusBar1->panelText(0), QString());
+    form->DisplayHint(QStringLiteral("no bar"));
+    QCOMPARE(form->StatusBar1->panelText(0), QStringLiteral("no bar"));
+}
+
+void TstMainWindow::viewMenusFollowTheBrowser()
+{
+    QVERIFY(!form->N11->menuAction()->isEnabled());
+    QVERIFY(!form->N2->menuAction()->isEnabled());
+    QVERIFY(!form->CopyClipBoard2->isEnabled());
+    form->EnableViewMenus(true);
+    QVERIFY(form->N11->menuAction()->isEnabled());
+    QVERIFY(form->N2->menuAction()->isEnabled());
+    QVERIFY(form->CopyClipBoard2->isEnabled());
+    QVERIFY(form->N3->menuAction()->isEnabled());
+
+    // The browser's closing notice returns to the empty frame.
+    form->BrowserOpen = true;
+    form->SpeedButton1->setEnabled(false);
+    QEvent closed(static_cast<QEvent::Type>(1026));
+    QCoreApplication::sendEvent(form.get(), &closed);
+    QVERIFY(!form->BrowserOpen);
+    QVERIFY(form->SpeedButton1->isEnabled());
+    QVERIFY(!form->N11->menuAction()->isEnabled());
+    QVERIFY(!form->CopyClipBoard2->isEnabled());
+}
+
+void TstMainWindow::pauseBoxItems()
+{
+    QCOMPARE(form->ComboBox1->count(), 21);
+    QCOMPARE(form->ComboBox1->itemText(0), QStringLiteral(" 4 сек."));
+    QCOMPARE(form->ComboBox1->itemText(20), QStringLiteral(" 24 сек."));
+    QCOMPARE(form->Timer1->interval(), 1000);
+    QVERIFY(form->Timer1->isActive());
+    QCOMPARE(form->TickCounter, 1);
+    QVERIFY(!form->Edit1->isEnabled());
+}
+
+void TstMainWindow::coverOpensAndComesBack()
+{
+    QVERIFY(!form->CoverOpen);
+    form->StatusBar1->setPanelText(1, QStringLiteral("IMG_0001.JPG"));
+    form->Edit1->setText(QStringLiteral("stale"));
+    form->Timer1Timer(form->Timer1);
+    QVERIFY(form->CoverOpen);
+    QVERIFY(form->FormCover);
+    QCOMPARE(form->FormCover->Image1->picture().size(), QSize(800, 600));
+    QCOMPARE(form->StatusBar1->panelText(1), QString());
+    QCOMPARE(form->Edit1->text(), QString());
+    QCOMPARE(form->ClientArea->subWindowList().size(), 1);
+
+    // A second tick leaves the open cover alone.
+    QPointer<TFormCover> first = form->FormCover;
+    form->Timer1Timer(form->Timer1);
+    QCOMPARE(form->FormCover, first);
+
+    // Closed by hand: gone, and back one tick later.
+    first->close();
+    QVERIFY(!form->CoverOpen);
+    processDeletes();
+    QVERIFY(first.isNull());
+    form->Timer1Timer(form->Timer1);
+    QVERIFY(form->CoverOpen);
+    QVERIFY(form->FormCover);
+    QCOMPARE(form->ClientArea->subWindowList().size(), 1);
+
+    // The mode command's closing finds the flag already clear.
+    form->CoverOpen = false;
+    form->FormCover->CloseCover();
+    QVERIFY(!form->CoverOpen);
+    QVERIFY(box->shown().isEmpty());
+}
+
+void TstMainWindow::coverShowsFonJpgStretched()
+{
+    QImage wide(40, 10, QImage::Format_RGB32);
+    wide.fill(Qt::red);
+    writeFon(*encodeJpeg(wide));
+    form->Timer1Timer(form->Timer1);
+    PictureControl *image = form->FormCover->Image1;
+    QCOMPARE(image->picture().size(), QSize(40, 10));
+    QVERIFY(image->Stretch);
+    image->resize(300, 200);
+    QCOMPARE(image->pictureRect(), QRect(0, 0, 300, 200));
+    QVERIFY(box->shown().isEmpty());
+}
+
+void TstMainWindow::damagedFonJpgIsReported()
+{
+    writeFon("this is no picture");
+    form->Timer1Timer(form->Timer1);
+    QVERIFY(form->CoverOpen);
+    QCOMPARE(form->FormCover->Image1->picture().size(), QSize(800, 600));
+    QCOMPARE(box->texts(QStringLiteral("error")).size(), 1);
+    QVERIFY(!box->texts(QStringLiteral("error"))[0].isEmpty());
+
+    // Every new cover looks again.
+    form->FormCover->close();
+    form->Timer1Timer(form->Timer1);
+    QCOMPARE(box->texts(QStringLiteral("error")).size(), 2);
+}
+
+void TstMainWindow::aboutAndHelpOpenFresh()
+{
+    box->modalAnswers.push_back([this](QDialog &window) {
+        auto &help = dynamic_cast<TAboutBox1 &>(window);
+        [&] {
+            QVERIFY(!form->SpeedButton9->isEnabled());
+            QVERIFY(!form->Help2->isEnabled());
+            QCOMPARE(help.windowTitle(), QStringLiteral("Помощь"));
+            QCOMPARE(help.Memo1->toPlainText(), helpText());
+            QVERIFY(help.OKButton->isDefault());
+        }();
+        help.Memo1->setPlainText(QStringLiteral("edited"));
+        return int(QDialog::Accepted);
+    });
+    box->modalAnswers.push_back([](QDialog &window) {
+        const auto &help = dynamic_cast<TAboutBox1 &>(window);
+        return help.Memo1->toPlainText() == helpText() ? 1 : -1;
+    });
+    form->Help2Click(form->SpeedButton9);
+    form->Help2->trigger();
+    QVERIFY(box->modalAnswers.empty());
+    QVERIFY(form->SpeedButton9->isEnabled());
+    QVERIFY(form->Help2->isEnabled());
+
+    bool checked = false;
+    box->modalAnswers.push_back([this, &checked](QDialog &window) {
+        auto &about = dynamic_cast<TAboutBox &>(window);
+        checked = !form->SpeedButton10->isEnabled() && !form->About1->isEnabled()
+                  && about.windowTitle() == QStringLiteral("About")
+                  && about.Version->text() == QStringLiteral(" Версия           2.3 ")
+                  && about.ProductName->text() == QStringLiteral("  Brindlewick");
+        return int(QDialog::Accepted);
+    });
+    form->SpeedButton10->click();
+    QVERIFY(checked);
+    QVERIFY(form->SpeedButton10->isEnabled());
+    QVERIFY(form->About1->isEnabled());
+    const QStringList modal = box->texts(QStringLiteral("modal"));
+    QCOMPARE(modal, (QStringList{QStringLiteral("TAboutBox1"), QStringLiteral("TAboutBox1"),
+                                 QStringLiteral("TAboutBox")}));
+
+    // Enter closes the window through its OK button.
+    TAboutBox about;
+    about.show();
+    QTest::keyClick(&about, Qt::Key_Return);
+    QCOMPARE(about.result(), int(QDialog::Accepted));
+}
+
+void TstMainWindow::helpTextShape()
+{
+    const QStringList lines = helpText().split(u'\n');
+    QCOMPARE(lines.size(), 67);
+    int paragraphs = 0;
+    for (const QString &line : lines) {
+        QVERIFY2(line.size() <= 59, qPrintable(line));
+        if (line.startsWith(QStringLiteral("    "))) {
+            ++paragraphs;
+            const int indent = paragraphs == 10 ? 4 : 5;
+            QVERIFY2(line.startsWith(QString(indent, u' ')) && line[indent] != u' ',
+                     qPrintable(line));
+        }
+    }
+    QCOMPARE(paragraphs, 15);
+}
+
+QTEST_MAIN(TstMainWindow)
+#include "tst_mainwindow.moc"
