@@ -19,10 +19,10 @@ int main(int argc, char *argv[])
     try {
         TForm1 form;
         Form1 = &form;
+        onTerminationSignal(&form, [&form] { form.Exit1Click(nullptr); });
         runGuarded([&form] { form.FormCreate(); });
         if (form.CloseRequested)
             return 0;
-        onTerminationSignal(&form, [&form] { form.Exit1Click(nullptr); });
 
         runGuarded([&form] { AboutBox = new TAboutBox(&form); });
         runGuarded([&form] { AboutBox1 = new TAboutBox1(&form); });
