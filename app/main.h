@@ -91,6 +91,19 @@ public:
     void WMBrowserClosed();
     void About1Click(QObject *sender);
     void Help2Click(QObject *sender);
+    // main_modes.cpp
+    void SpeedButton1Click(QObject *sender);
+    void SpeedButton2Click(QObject *sender);
+    void SpeedButton12Click(QObject *sender);
+    void Photo1Click(QObject *sender);
+    void Slide1Click(QObject *sender);
+    void Study1Click(QObject *sender);
+    void BigSlide1Click(QObject *sender);
+    void AverageSlide1Click(QObject *sender);
+    void SmallSlide1Click(QObject *sender);
+    void Size11Click(QObject *sender);
+    void Size21Click(QObject *sender);
+    void Size31Click(QObject *sender);
     // main_timer.cpp
     void Timer1Timer(QObject *sender);
     void OpenCover();
@@ -116,4 +129,7 @@ private:
     QAction *addTitle(QMenu *menu, const QString &caption);
     void assignShortcuts();
     void applyStoredSettings();
+    // main_modes.cpp
+    void openBrowser(int mode, SpeedButton *modeButton);
+    void setNavigatorMode(int mode);
 };

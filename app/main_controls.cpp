@@ -94,11 +94,11 @@ void TForm1::createToolbar()
     // Handlers of later commands are connected where those commands live.
     SpeedButton1 = addSpeedButton(
         1, QStringLiteral("Просмотр альбома|Просмотр  альбома по одной фотографии в окне программы  "),
-        QStringLiteral("mode_photo"), nullptr);
+        QStringLiteral("mode_photo"), &TForm1::SpeedButton1Click);
     SpeedButton2 = addSpeedButton(2, QStringLiteral("Слайд|Просмотр фото и пленки (слайдов)"),
-                                  QStringLiteral("mode_slides"), nullptr);
+                                  QStringLiteral("mode_slides"), &TForm1::SpeedButton2Click);
     SpeedButton12 = addSpeedButton(3, QStringLiteral("Панорама|Панорама (эскиз) файлов альбома"),
-                                   QStringLiteral("mode_panorama"), nullptr);
+                                   QStringLiteral("mode_panorama"), &TForm1::SpeedButton12Click);
     SpeedButton3 = addSpeedButton(0, QStringLiteral("Автолистание|Листать по кругу фото из альбома"),
                                   QStringLiteral("slideshow_up"), nullptr);
     SpeedButton3->setGroupIndex(1);
@@ -180,19 +180,19 @@ void TForm1::createMenus()
     Exit1 = addItem(N1, QStringLiteral("Выход"), &TForm1::Exit1Click);
 
     N3 = MainMenu1->addMenu(QStringLiteral("&Операции"));
-    Photo1 = addItem(N3, QStringLiteral("Фото"), nullptr);
-    Slide1 = addItem(N3, QStringLiteral("Пленка (слыйды)  и фото"), nullptr);
-    Study1 = addItem(N3, QStringLiteral("Панорама (эскиз)  альбома"), nullptr);
+    Photo1 = addItem(N3, QStringLiteral("Фото"), &TForm1::Photo1Click);
+    Slide1 = addItem(N3, QStringLiteral("Пленка (слыйды)  и фото"), &TForm1::Slide1Click);
+    Study1 = addItem(N3, QStringLiteral("Панорама (эскиз)  альбома"), &TForm1::Study1Click);
 
     N2 = MainMenu1->addMenu(QStringLiteral("&Вид"));
     N12 = addTitle(N2, QStringLiteral("======== Размер слайдов ======="));
-    BigSlide1 = addItem(N2, QStringLiteral("Максимальный"), nullptr);
-    AverageSlide1 = addItem(N2, QStringLiteral("Средний"), nullptr);
-    SmallSlide1 = addItem(N2, QStringLiteral("Минимальный"), nullptr);
+    BigSlide1 = addItem(N2, QStringLiteral("Максимальный"), &TForm1::BigSlide1Click);
+    AverageSlide1 = addItem(N2, QStringLiteral("Средний"), &TForm1::AverageSlide1Click);
+    SmallSlide1 = addItem(N2, QStringLiteral("Минимальный"), &TForm1::SmallSlide1Click);
     N9 = addTitle(N2, QStringLiteral("======= Панель навигатора ======="));
-    Size31 = addItem(N2, QStringLiteral("Спрятать  панель"), nullptr);
-    Size21 = addItem(N2, QStringLiteral("Узкая  панель"), nullptr);
-    Size11 = addItem(N2, QStringLiteral("Широкая панель"), nullptr);
+    Size31 = addItem(N2, QStringLiteral("Спрятать  панель"), &TForm1::Size31Click);
+    Size21 = addItem(N2, QStringLiteral("Узкая  панель"), &TForm1::Size21Click);
+    Size11 = addItem(N2, QStringLiteral("Широкая панель"), &TForm1::Size11Click);
     N6 = addTitle(N2, QStringLiteral("=======  Цвета  в программе  ======="));
     ButtonColor = addItem(N2, QStringLiteral("Панели инструментов"), nullptr);
     PreViewPanel1 = addItem(N2, QStringLiteral("Панели просмотра фото"), nullptr);

@@ -1,5 +1,6 @@
 #include "platform/picturecontrol.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 
 PictureControl::PictureControl(QWidget *parent) : QWidget(parent) {}
@@ -31,6 +32,13 @@ void PictureControl::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(pictureRect(), image);
+}
+
+void PictureControl::mouseReleaseEvent(QMouseEvent *event)
+{
+    QWidget::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit clicked();
 }
 
 void PictureControl::mouseDoubleClickEvent(QMouseEvent *event)

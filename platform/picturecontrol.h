@@ -10,6 +10,7 @@ class PictureControl : public QWidget {
 public:
     explicit PictureControl(QWidget *parent = nullptr);
 
+    int Tag = 0; // a slide's file index
     bool Stretch = false;
     bool Center = false;
     bool AutoSize = false;
@@ -21,10 +22,12 @@ public:
     QRect pictureRect() const;
 
 signals:
+    void clicked();
     void doubleClicked();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:

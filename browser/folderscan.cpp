@@ -1,0 +1,112 @@
+// Filling the file list from the folder, and the folder history.
+#include "browser/preview.h"
+
+#include "app/main.h"
+#include "platform/filterbox.h"
+#include "platform/folderlist.h"
+
+#include <QDir>
+#include <QListWidget>
+
+namespace {
+QString upperAscii(QString text)
+{
+    for (QChar &c : text) {
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - 'a' + 'A');
+    }
+    return text;
+}
+
+bool admitted(const QString &name, int filterIndex)
+{
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const QString extension = dot < 0 ? QString() : upperAscii(name.mid(dot));
+    if (extension == u".BMP")
+        return filterIndex == 0 || filterIndex == 1;
+    if (extension == u".JPG" || extension == u".JPEG")
+        return filterIndex == 0 || filterIndex == 2;
+    if (extension == u".ICO")
+        return filterIndex == 0 || filterIndex == 3;
+    return false;
+}
+
+// Letter case ignored; ties in the case-sensitive order, so the list is stable.
+bool listedBefore(const QString &a, const QString &b)
+{
+    const int folded = QString::compare(a, b, Qt::CaseInsensitive);
+    return folded != 0 ? folded < 0 : QString::compare(a, b, Qt::CaseSensitive) < 0;
+}
+
+QString slotName(int slot)
+{
+    return QStringLiteral("namedir%1").arg(slot, 2, 10, QLatin1Char('0'));
+}
+} // namespace
+
+QString TFormPreViews::FolderText() const
+{
+    return DirectoryListBox1->Directory();
+}
+
+void TFormPreViews::ScanFolder()
+{
+    const QString folder = FolderText();
+    QStringList names;
+    // Regular files only (links followed), hidden ones included; empty files
+    // and folders never qualify.
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
+    const int filterIndex = FilterComboBox1->currentIndex();
+    for (const QFileInfo &entry : entries) {
+        if (entry.size() == 0 || !entry.isFile())
+            continue;
+        if (admitted(entry.fileName(), filterIndex))
+            names << entry.fileName();
+    }
+    std::sort(names.begin(), names.end(), listedBefore);
+
+    const QSignalBlocker quiet(ListBox1);
+    ListBox1->clear();
+    ListBox1->addItems(names);
+    ListBox1->setCurrentRow(-1);
+    if (!names.isEmpty())
+        recordInHistory(folder);
+}
+
+void TFormPreViews::recordInHistory(const QString &folder)
+{
+    for (int slot = 0; slot < 20; ++slot) {
+        if (mainForm->ReadSettingString(slotName(slot)) == folder)
+            return;
+    }
+    int last = mainForm->ReadSettingInt(QStringLiteral("numhistory"));
+    if (last < 19) {
+        ++last;
+        mainForm->WriteSettingString(slotName(last), folder);
+        mainForm->WriteSettingInt(QStringLiteral("numhistory"), last);
+        return;
+    }
+    // Full: the oldest folder drops out of slot 0.
+    for (int slot = 0; slot < 19; ++slot)
+        mainForm->WriteSettingString(slotName(slot), mainForm->ReadSettingString(slotName(slot + 1)));
+    mainForm->WriteSettingString(slotName(19), folder);
+}
+
+void TFormPreViews::DirectoryListBox1Change(QObject *)
+{
+    ScanFolder();
+    if (ListBox1->count() == 0)
+        return;
+    {
+        const QSignalBlocker quiet(ListBox1);
+        ListBox1->setCurrentRow(0);
+    }
+    ListBox1Click(this);
+    mainForm->WriteSettingString(QStringLiteral("filedir"), DirectoryListBox1->Directory());
+}
+
+void TFormPreViews::FilterComboBox1Change(QObject *)
+{
+    ScanFolder();
+}

@@ -1,0 +1,260 @@
+// The browser window's components, its creation and its closing.
+#include "browser/preview.h"
+
+#include "app/main.h"
+#include "app/messages.h"
+#include "platform/colorpanel.h"
+#include "platform/colors.h"
+#include "platform/drivebox.h"
+#include "platform/filterbox.h"
+#include "platform/folderlist.h"
+#include "platform/guarded.h"
+#include "platform/picturecontrol.h"
+#include "platform/speedbutton.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QListWidget>
+#include <QMenu>
+#include <QTimer>
+#include <QVBoxLayout>
+
+int InfoClearTicks = 0;
+
+namespace {
+const QString kFilter = QStringLiteral(
+    "Image Files (*.bmp,*.jpg,*.jpeg, *.ico)|*.bmp;*.jpg;*.jpeg;*.ico|Bitmap Files (*.bmp)|*.bmp|"
+    "JPG Files(*.jpg,*jpeg)|*.jpg;*.jpeg|Icons (*.ico)|*.ico");
+
+QFont arial(int pixels)
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(pixels);
+    return font;
+}
+} // namespace
+
+TFormPreViews::TFormPreViews(TForm1 *mainWindow, QWidget *parent)
+    : QWidget(parent), mainForm(mainWindow)
+{
+    setWindowTitle(QStringLiteral("Просмотр"));
+    QFont font(QStringLiteral("Sans Serif"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(10);
+    setFont(font);
+    resize(971, 650);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    Panel = new ColorPanel(this);
+    Panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    layout->addWidget(Panel);
+
+    Image1 = new PictureControl(Panel);
+    Image1->setGeometry(368, 32, 529, 377);
+    Image1->Center = true;
+    Image1->Stretch = true;
+    connect(Image1, &PictureControl::doubleClicked, this,
+            [this] { runGuarded([this] { Image1DblClick(Image1); }); });
+
+    createNavigator();
+
+    Panel2 = new ColorPanel(Panel);
+    Panel2->setGeometry(272, 520, 737, 89);
+    Panel2->setColor(16765695);
+    Panel3 = new ColorPanel(Panel);
+    Panel3->setGeometry(272, 416, 737, 89);
+    Panel3->setColor(16765695);
+
+    createPopupMenu();
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(1);
+    connect(Timer1, &QTimer::timeout, this, [this] { runGuarded([this] { Timer1Timer(Timer1); }); });
+
+    connect(Panel, &ColorPanel::resized, this, [this] {
+        // The navigator is aligned to the panel's left edge, inside its border.
+        Panel1->setGeometry(1, 1, Panel1->width(), std::max(Panel->height() - 2, 0));
+        runGuarded([this] { PanelResize(Panel); });
+    });
+
+    FormCreate();
+    Timer1->start();
+}
+
+TFormPreViews::~TFormPreViews() = default;
+
+void TFormPreViews::createNavigator()
+{
+    Panel1 = new ColorPanel(Panel);
+    Panel1->setGeometry(1, 1, 271, 614);
+    Panel1->setColor(14664102);
+
+    DriveComboBox1 = new DriveBox(Panel1);
+    DriveComboBox1->setGeometry(3, 3, 263, 24);
+    DriveComboBox1->setFont(arial(16));
+    setBackgroundColor(DriveComboBox1, 14155735);
+
+    DirectoryListBox1 = new FolderList(Panel1);
+    DirectoryListBox1->setGeometry(3, 37, 264, 108);
+    DirectoryListBox1->setFont(arial(16));
+    setBackgroundColor(DirectoryListBox1, 14024703);
+    DriveComboBox1->setFolderList(DirectoryListBox1);
+    connect(DirectoryListBox1, &FolderList::changed, this,
+            [this] { runGuarded([this] { DirectoryListBox1Change(DirectoryListBox1); }); });
+
+    FilterComboBox1 = new FilterBox(kFilter, Panel1);
+    FilterComboBox1->setGeometry(3, 150, 261, 25);
+    FilterComboBox1->setFont(arial(15));
+    setBackgroundColor(FilterComboBox1, 16314623);
+    connect(FilterComboBox1, &FilterBox::changed, this,
+            [this] { runGuarded([this] { FilterComboBox1Change(FilterComboBox1); }); });
+
+    ListBox1 = new QListWidget(Panel1);
+    ListBox1->setGeometry(2, 216, 267, 169);
+    ListBox1->setFont(arial(16));
+    ListBox1->setUniformItemSizes(true);
+    connect(ListBox1, &QListWidget::currentRowChanged, this,
+            [this] { runGuarded([this] { ListBox1Click(ListBox1); }); });
+}
+
+QAction *TFormPreViews::addItem(const QString &caption, int tag,
+                                void (TFormPreViews::*handler)(QObject *))
+{
+    QAction *item = PopupMenu1->addAction(caption);
+    item->setData(tag);
+    if (handler) {
+        connect(item, &QAction::triggered, this,
+                [this, item, handler] { runGuarded([&] { (this->*handler)(item); }); });
+    }
+    return item;
+}
+
+void TFormPreViews::createPopupMenu()
+{
+    PopupMenu1 = new QMenu(this);
+    // Handlers of later commands are connected where those commands live.
+    Tuda1 = addItem(QStringLiteral("Листать вперед"), 0, nullptr);
+    Suda1 = addItem(QStringLiteral("Листать назад"), 0, nullptr);
+    LeftRotate1 = addItem(QStringLiteral("Повернуть влево на  90 градусов"), 0, nullptr);
+    RightRotate1 = addItem(QStringLiteral("Повернуть вправо на 90  градусов"), 0, nullptr);
+    Turn1 = addItem(QStringLiteral("Повернуть на 180 градусов"), 0, nullptr);
+    InitialPlace = addItem(QStringLiteral("Вернуть в исходное положение"), 0, nullptr);
+    N3 = PopupMenu1->addSeparator();
+    Max1 = addItem(QStringLiteral("Широкая панель навигатора"), 1, &TFormPreViews::Max1Click);
+    Min1 = addItem(QStringLiteral("Узкая панель навигатора"), 2, &TFormPreViews::Max1Click);
+    Hide1 = addItem(QStringLiteral("Спрятать панель навигатора"), 3, &TFormPreViews::Max1Click);
+    Photo1 = addItem(QStringLiteral("Отображать только фото"), 0, &TFormPreViews::Photo1Click);
+    Slide1 = addItem(QStringLiteral("Отображать слайды"), 0, &TFormPreViews::Slide1Click);
+    Study1 = addItem(QStringLiteral("Отображать эскиз (панораму) "), 0, &TFormPreViews::Study1Click);
+    Nature1 = addItem(QStringLiteral("Исходный размер"), 0, nullptr);
+    SmallSlide1 = addItem(QStringLiteral("Минимальный размер слайдов"), 0,
+                          &TFormPreViews::SmallSlide1Click);
+    AverangeSlide1 = addItem(QStringLiteral("Средний размер слайдов"), 0,
+                             &TFormPreViews::AverangeSlide1Click);
+    BigSlide1 = addItem(QStringLiteral("Максимальный размер слайдов"), 0,
+                        &TFormPreViews::BigSlide1Click);
+    N6 = PopupMenu1->addSeparator();
+    FullSize1 = addItem(QStringLiteral("Без компрессии"), 0, nullptr);
+    HalfSize1 = addItem(QStringLiteral("1/2"), 1, nullptr);
+    QuarterSize1 = addItem(QStringLiteral("1/4"), 2, nullptr);
+    EighthSize1 = addItem(QStringLiteral("1/8"), 3, nullptr);
+    for (QAction *scale : {FullSize1, HalfSize1, QuarterSize1, EighthSize1})
+        scale->setCheckable(true);
+    N14 = PopupMenu1->addSeparator();
+    CopyClip1 = addItem(QStringLiteral("Скопировать в буфер обмена"), 0, nullptr);
+    Save1 = addItem(QStringLiteral("Сохранить"), 0, nullptr);
+    Save2 = addItem(QStringLiteral("Сохранить  как..."), 0, nullptr);
+    Delete1 = addItem(QStringLiteral("Удалить"), 0, nullptr);
+    // The keys shown in this menu are served by the main menu's twins while
+    // the popup is closed; only the actual-size view has no twin there.
+    addAction(Nature1);
+    Nature1->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+}
+
+void TFormPreViews::assignShortcuts()
+{
+    const auto key = [](QAction *item, QKeyCombination combination) {
+        item->setShortcut(QKeySequence(combination));
+    };
+    key(Tuda1, Qt::CTRL | Qt::Key_Right);
+    key(Suda1, Qt::CTRL | Qt::Key_Left);
+    // The turn keys cross over, as in the main menu.
+    key(LeftRotate1, Qt::ALT | Qt::Key_Right);
+    key(RightRotate1, Qt::ALT | Qt::Key_Left);
+    key(Turn1, Qt::ALT | Qt::Key_Down);
+    key(InitialPlace, Qt::ALT | Qt::Key_Up);
+    key(Max1, Qt::ALT | Qt::Key_F1);
+    key(Min1, Qt::ALT | Qt::Key_F2);
+    key(Hide1, Qt::ALT | Qt::Key_F3);
+    key(Photo1, Qt::ALT | Qt::Key_F);
+    key(Slide1, Qt::ALT | Qt::Key_S);
+    key(Study1, Qt::ALT | Qt::Key_P);
+    key(Nature1, Qt::ALT | Qt::Key_I);
+    key(SmallSlide1, Qt::ALT | Qt::Key_U);
+    key(AverangeSlide1, Qt::ALT | Qt::Key_M);
+    key(BigSlide1, Qt::ALT | Qt::Key_L);
+    key(FullSize1, Qt::ALT | Qt::Key_1);
+    key(HalfSize1, Qt::ALT | Qt::Key_2);
+    key(QuarterSize1, Qt::ALT | Qt::Key_4);
+    key(EighthSize1, Qt::ALT | Qt::Key_8);
+    key(CopyClip1, Qt::CTRL | Qt::Key_C);
+    key(Save1, Qt::CTRL | Qt::Key_S);
+    key(Save2, Qt::CTRL | Qt::Key_A);
+    key(Delete1, Qt::CTRL | Qt::Key_Delete);
+}
+
+void TFormPreViews::FormCreate()
+{
+    assignShortcuts();
+    JpegScale = mainForm->ReadSettingInt(QStringLiteral("compres"));
+    Panel1->setColor(mainForm->ReadSettingInt(QStringLiteral("navpancolor")));
+    Panel->setColor(mainForm->ReadSettingInt(QStringLiteral("panelphoto")));
+    Panel2->setColor(mainForm->ReadSettingInt(QStringLiteral("panelslides")));
+    Panel3->setColor(mainForm->ReadSettingInt(QStringLiteral("panelslides")));
+    setBackgroundColor(DriveComboBox1, mainForm->ReadSettingInt(QStringLiteral("windowsdisk")));
+    setBackgroundColor(DirectoryListBox1, mainForm->ReadSettingInt(QStringLiteral("directory")));
+    setBackgroundColor(FilterComboBox1, mainForm->ReadSettingInt(QStringLiteral("filterfile")));
+    setBackgroundColor(ListBox1, mainForm->ReadSettingInt(QStringLiteral("filepanel")));
+
+    const std::array<QAction *, 4> mainScales{mainForm->FullSize1, mainForm->HalfSize1,
+                                              mainForm->QuarterSize1, mainForm->EighthSize11};
+    const std::array<QAction *, 4> popupScales{FullSize1, HalfSize1, QuarterSize1, EighthSize1};
+    for (int i = 0; i < 4; ++i) {
+        mainScales[i]->setChecked(i == JpegScale);
+        popupScales[i]->setChecked(i == JpegScale);
+    }
+
+    SlideSize = mainForm->ReadSettingInt(QStringLiteral("slides"));
+    NavigatorMode = 1;
+    ModeSwitchPending = false;
+    Panning = false;
+    ReenableStepButtons = false;
+    LayoutReady = false;
+    RotatedBitmap = QImage();
+    ViewMode = 0;
+    mainForm->SpeedButton3->setEnabled(true);
+}
+
+void TFormPreViews::FormClose()
+{
+    RotatedBitmap = QImage();
+    if (MainWindowHandle) {
+        QEvent notice(WM_BROWSER_CLOSED);
+        QCoreApplication::sendEvent(MainWindowHandle, &notice);
+    }
+}
+
+void TFormPreViews::closeEvent(QCloseEvent *event)
+{
+    FormClose();
+    event->accept();
+}
+
+void TFormPreViews::contextMenuEvent(QContextMenuEvent *event)
+{
+    PopupMenu1->exec(event->globalPos());
+}

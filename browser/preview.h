@@ -1,0 +1,144 @@
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+#include <array>
+
+class ColorPanel;
+class DriveBox;
+class FilterBox;
+class FolderList;
+class PictureControl;
+class QAction;
+class QListWidget;
+class QMenu;
+class QTimer;
+class TForm1;
+
+// The window in which one folder of pictures is browsed: navigator, picture,
+// slide strip and panorama. Components, fields and operations are public, as
+// the main window and the other commands address them directly.
+class TFormPreViews : public QWidget {
+    Q_OBJECT
+public:
+    explicit TFormPreViews(TForm1 *mainWindow, QWidget *parent = nullptr);
+    ~TFormPreViews() override;
+
+    // Components.
+    ColorPanel *Panel = nullptr;  // the whole client area
+    PictureControl *Image1 = nullptr;
+    ColorPanel *Panel1 = nullptr; // the navigator
+    DriveBox *DriveComboBox1 = nullptr;
+    FolderList *DirectoryListBox1 = nullptr;
+    FilterBox *FilterComboBox1 = nullptr;
+    QListWidget *ListBox1 = nullptr;
+    ColorPanel *Panel2 = nullptr; // the slide strip
+    ColorPanel *Panel3 = nullptr; // the panorama
+    QTimer *Timer1 = nullptr;
+
+    QMenu *PopupMenu1 = nullptr;
+    QAction *Tuda1 = nullptr, *Suda1 = nullptr, *LeftRotate1 = nullptr, *RightRotate1 = nullptr,
+            *Turn1 = nullptr, *InitialPlace = nullptr, *N3 = nullptr, *Max1 = nullptr,
+            *Min1 = nullptr, *Hide1 = nullptr, *Photo1 = nullptr, *Slide1 = nullptr,
+            *Study1 = nullptr, *Nature1 = nullptr, *SmallSlide1 = nullptr,
+            *AverangeSlide1 = nullptr, *BigSlide1 = nullptr, *N6 = nullptr,
+            *FullSize1 = nullptr, *HalfSize1 = nullptr, *QuarterSize1 = nullptr,
+            *EighthSize1 = nullptr, *N14 = nullptr, *CopyClip1 = nullptr, *Save1 = nullptr,
+            *Save2 = nullptr, *Delete1 = nullptr;
+
+    // State.
+    TForm1 *MainWindowHandle = nullptr;  // told when this window closes
+    int PanLastX = 0;                    // pointer at the last panning step
+    int PanLastY = 0;
+    std::array<PictureControl *, 150> SlideImages{}; // slides by slot, owned by their panel
+    bool SlideBuildActive = false;       // the timer builds one slide per tick
+    bool Panning = false;                // the left button is held on the picture
+    bool ReenableStepButtons = false;    // the next tick re-enables the step buttons
+    bool LayoutReady = false;            // the layout may run
+    bool ModeSwitchPending = false;      // SetViewMode ran; the timer completes it
+    QImage RotatedBitmap;                // result of the last turn
+    int NavigatorMode = 1;               // 1 wide, 2 narrow, 3 hidden
+    int JpegScale = 0;                   // 0 full, 1 half, 2 quarter, 3 eighth
+    int SlideWidth = 0;
+    int SlideHeight = 0;
+    int PictureLeft = 0;                 // the fitted picture rectangle
+    int PictureTop = 0;
+    int PictureWidth = 0;
+    int PictureHeight = 0;
+    int SlideSize = 0;                   // 0 largest, 2 medium, 4 smallest
+    int PanoramaRows = 0;
+    int PanoramaColumns = 0;
+    int PanoramaGridHeight = 0;
+    int PanoramaGridWidth = 0;
+    int PanoramaTop = 0;
+    int PanoramaLeft = 0;
+    int SlideLeft = 0;                   // left of slot 0 of the strip in Panel2
+    int PanoramaRow = 0;
+    int ViewMode = 0;                    // 0 photo, 1 slides, 2 panorama
+    int LastWidth = 0;                   // outer size at the last re-showing layout
+    int LastHeight = 0;
+    int PreviousViewMode = 0;            // ViewMode before the last SetViewMode
+    int BuildSlot = 0;                   // slot of the next slide to build
+    int BuildFileIndex = 0;              // file of the next slide to build
+    int SlideCapacity = 0;
+    int BuildLimit = 0;                  // building stops when BuildSlot reaches it
+    int SlideColumns = 0;
+    int SlideRows = 0;
+
+    // preview.cpp
+    void FormCreate();
+    void FormClose();
+    // layout.cpp
+    void PanelResize(QObject *sender);
+    void SetViewMode(TForm1 *mainWindow, int mode);
+    void Redisplay();
+    void HideSlides(int first, int end);
+    void Max1Click(QObject *sender);
+    void SmallSlide1Click(QObject *sender);
+    void AverangeSlide1Click(QObject *sender);
+    void BigSlide1Click(QObject *sender);
+    // viewmodes.cpp
+    void Photo1Click(QObject *sender);
+    void Slide1Click(QObject *sender);
+    void Study1Click(QObject *sender);
+    void Image1DblClick(QObject *sender);
+    void SlideClick(QObject *sender);
+    void CompleteModeSwitch();
+    // folderscan.cpp
+    void ScanFolder();
+    void DirectoryListBox1Change(QObject *sender);
+    void FilterComboBox1Change(QObject *sender);
+    // display.cpp
+    void ListBox1Click(QObject *sender);
+    // timer.cpp
+    void Timer1Timer(QObject *sender);
+
+    // The folder the list shows, as the scan and the history record it.
+    QString FolderText() const;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    // preview.cpp
+    void createNavigator();
+    void createPopupMenu();
+    QAction *addItem(const QString &caption, int tag, void (TFormPreViews::*handler)(QObject *));
+    void assignShortcuts();
+    // layout.cpp
+    void setSlideCommandsEnabled(bool enabled);
+    bool restartSlides(); // from BuildFileIndex; false when nothing is to be built
+    void applySlideGeometry();
+    // timer.cpp
+    void paceTimer();
+    // folderscan.cpp
+    void recordInHistory(const QString &folder);
+
+    TForm1 *mainForm = nullptr;
+};
+
+// Ticks of the browser's timer, counted over the whole run; the file
+// information line is wiped every 1000 of them.
+extern int InfoClearTicks;

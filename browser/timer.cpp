@@ -1,0 +1,34 @@
+// The browser's timer: one small piece of work per tick.
+#include "browser/preview.h"
+
+#include "app/main.h"
+#include "platform/speedbutton.h"
+#include "platform/statuspanels.h"
+
+#include <QTimer>
+
+void TFormPreViews::Timer1Timer(QObject *)
+{
+    if (ReenableStepButtons) {
+        mainForm->SpeedButton7->setEnabled(true);
+        mainForm->SpeedButton8->setEnabled(true);
+        ReenableStepButtons = false;
+    }
+    // Slides are built here, one per tick, while a building run is active.
+    if (ModeSwitchPending)
+        CompleteModeSwitch();
+    ++InfoClearTicks;
+    if (InfoClearTicks % 1000 == 0) {
+        InfoClearTicks = 1;
+        mainForm->StatusBar1->setPanelText(1, QString());
+    }
+    paceTimer();
+}
+
+void TFormPreViews::paceTimer()
+{
+    // Quick while there is work; otherwise about the period the original
+    // platform gave, which also sets how often the file line is wiped.
+    const bool busy = SlideBuildActive || ModeSwitchPending || ReenableStepButtons;
+    Timer1->setInterval(busy ? 1 : 15);
+}

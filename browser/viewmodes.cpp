@@ -1,0 +1,104 @@
+// Switching between photo, slides and panorama mode from inside the browser.
+#include "browser/preview.h"
+
+#include "app/main.h"
+#include "platform/folderlist.h"
+#include "platform/picturecontrol.h"
+#include "platform/colorpanel.h"
+#include "platform/speedbutton.h"
+
+#include <QAction>
+#include <QListWidget>
+
+namespace {
+void fittedView(PictureControl &image)
+{
+    image.Stretch = true;
+    image.AutoSize = false;
+}
+} // namespace
+
+void TFormPreViews::Photo1Click(QObject *)
+{
+    if (Panel2->isHidden() && Panel3->isHidden())
+        return;
+    fittedView(*Image1);
+    if (!Nature1->isEnabled())
+        Nature1->setEnabled(true);
+    Redisplay();
+    mainForm->SpeedButton1->setEnabled(true);
+    mainForm->SpeedButton1Click(nullptr);
+}
+
+void TFormPreViews::Slide1Click(QObject *)
+{
+    if (!Panel2->isHidden())
+        return;
+    fittedView(*Image1);
+    if (!Nature1->isEnabled())
+        Nature1->setEnabled(true);
+    mainForm->SpeedButton2->setEnabled(true);
+    mainForm->SpeedButton2Click(nullptr);
+}
+
+void TFormPreViews::Study1Click(QObject *)
+{
+    if (!Panel3->isHidden())
+        return;
+    fittedView(*Image1);
+    Redisplay();
+    mainForm->SpeedButton12->setEnabled(true);
+    mainForm->SpeedButton12Click(nullptr);
+}
+
+void TFormPreViews::Image1DblClick(QObject *)
+{
+    mainForm->SpeedButton7->setEnabled(false);
+    mainForm->SpeedButton8->setEnabled(false);
+    // Toggles between photo mode and the mode the user came from.
+    if (PreviousViewMode == 1 || (PreviousViewMode == 0 && ViewMode == 0))
+        mainForm->SpeedButton2Click(nullptr);
+    else if (PreviousViewMode == 2)
+        mainForm->SpeedButton12Click(nullptr);
+    else
+        mainForm->SpeedButton1Click(nullptr);
+    PanelResize(this);
+    ListBox1Click(this);
+}
+
+void TFormPreViews::SlideClick(QObject *sender)
+{
+    const auto *slide = qobject_cast<PictureControl *>(sender);
+    if (!slide)
+        return;
+    {
+        const QSignalBlocker quiet(ListBox1);
+        ListBox1->setCurrentRow(-1);
+        ListBox1->setCurrentRow(slide->Tag);
+    }
+    fittedView(*Image1);
+    HideSlides(0, SlideCapacity);
+    PanelResize(this);
+    mainForm->SpeedButton1Click(mainForm->SpeedButton1);
+    mainForm->SpeedButton1->setEnabled(false);
+    mainForm->SpeedButton2->setEnabled(true);
+    mainForm->SpeedButton12->setEnabled(true);
+    ListBox1Click(nullptr);
+}
+
+void TFormPreViews::CompleteModeSwitch()
+{
+    // A folder that cannot be shown leaves the list where it is.
+    const QString folder = mainForm->ReadSettingString(QStringLiteral("filedir"));
+    DirectoryListBox1->setDirectory(folder);
+
+    if (!Panel2->isHidden() || !Panel3->isHidden()) {
+        BuildFileIndex = ListBox1->currentRow();
+        restartSlides();
+        const bool enabled = !Panel2->isHidden();
+        Nature1->setEnabled(enabled);
+        setSlideCommandsEnabled(enabled);
+    }
+    ModeSwitchPending = false;
+    ListBox1Click(this);
+}
