@@ -26,7 +26,7 @@ std::optional<QImage> decodeJpeg(QByteArrayView bytes, int scaleDenom,
 // Like decodeJpeg, but decodes into target and keeps its buffer when it
 // already has the output size and Format_RGB32: fresh large buffers cost
 // more in page faults than the decode itself. On failure returns false;
-// target then holds a valid image with unspecified contents.
+// target then holds a valid image, but its pixels may be anything.
 bool decodeJpegInto(QByteArrayView bytes, int scaleDenom, DctMethod dct,
                     QImage &target, QString *error = nullptr);
 

@@ -1,0 +1,237 @@
+// Filling the file list from a folder, the folder history and "filedir".
+#include "platform/filterbox.h"
+#include "platform/folderlist.h"
+#include "support/browserfixture.h"
+
+#include <QListWidget>
+#include <QTest>
+
+namespace {
+QStringList listed(const TFormPreViews &browser)
+{
+    QStringList names;
+    for (int i = 0; i < browser.ListBox1->count(); ++i)
+        names << browser.ListBox1->item(i)->text();
+    return names;
+}
+
+QString slotName(int slot)
+{
+    return QStringLiteral("namedir%1").arg(slot, 2, 10, QLatin1Char('0'));
+}
+} // namespace
+
+class TstFolderScan : public QObject {
+    Q_OBJECT
+private slots:
+    void admitsAndOrders();
+    void filterEntries_data();
+    void filterEntries();
+    void emptyFoldersChangeNothing();
+    void sameFolderDoesNothing();
+    void historyFillsThenShifts();
+    void rootIsRecordedAsSlash();
+    void firstStartAndReopenedBrowser();
+};
+
+void TstFolderScan::admitsAndOrders()
+{
+    BrowserFixture fixture;
+    QTemporaryDir folder;
+    const QDir dir(folder.path());
+    for (const char *name : {"PHOTO.Jpeg", "photo.jpe", "photo.jfif", "photo.gif", "IMG_9.JPG",
+                             "IMG_10.JPG", ".hidden.bmp", "b.ICO", "a.bmp", "A.bmp", "noext",
+                             "trailing.", "x.jpg.txt"})
+        BrowserFixture::touch(dir.filePath(QString::fromLatin1(name)));
+    BrowserFixture::touch(dir.filePath(QStringLiteral("empty.jpg")), 0);
+    QVERIFY(dir.mkdir(QStringLiteral("album.jpg")));
+    BrowserFixture::touch(dir.filePath(QStringLiteral("album.jpg/inside.jpg")));
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("a.bmp")), dir.filePath(QStringLiteral("link.bmp"))));
+
+    TFormPreViews &browser = fixture.open(0);
+    QVERIFY(browser.DirectoryListBox1->setDirectory(folder.path()));
+    QCOMPARE(listed(browser),
+             (QStringList{QStringLiteral(".hidden.bmp"), QStringLiteral("A.bmp"),
+                          QStringLiteral("a.bmp"), QStringLiteral("b.ICO"),
+                          QStringLiteral("IMG_10.JPG"), QStringLiteral("IMG_9.JPG"),
+                          QStringLiteral("link.bmp"), QStringLiteral("PHOTO.Jpeg")}));
+    // The folder change selects and shows the first file and remembers the folder.
+    QCOMPARE(browser.ListBox1->currentRow(), 0);
+    QCOMPARE(fixture.form->ReadSettingString(QStringLiteral("filedir")), folder.path());
+    QCOMPARE(fixture.form->ReadSettingString(slotName(1)), folder.path());
+    QCOMPARE(fixture.form->ReadSettingInt(QStringLiteral("numhistory")), 1);
+}
+
+void TstFolderScan::filterEntries_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("all pictures") << 0
+                                  << QStringList{"a.bmp", "b.jpg", "c.JPEG", "d.ico"};
+    QTest::newRow("bitmaps") << 1 << QStringList{"a.bmp"};
+    QTest::newRow("jpeg") << 2 << QStringList{"b.jpg", "c.JPEG"};
+    QTest::newRow("icons") << 3 << QStringList{"d.ico"};
+}
+
+void TstFolderScan::filterEntries()
+{
+    QFETCH(int, index);
+    QFETCH(QStringList, expected);
+
+    BrowserFixture fixture;
+    QTemporaryDir folder;
+    for (const char *name : {"a.bmp", "b.jpg", "c.JPEG", "d.ico", "e.png"})
+        BrowserFixture::touch(QDir(folder.path()).filePath(QString::fromLatin1(name)));
+    TFormPreViews &browser = fixture.open(0);
+    QVERIFY(browser.DirectoryListBox1->setDirectory(folder.path()));
+    browser.FilterComboBox1->setCurrentIndex(index);
+    browser.FilterComboBox1Change(browser.FilterComboBox1);
+    QCOMPARE(listed(browser), expected);
+    // A filter change leaves no selection.
+    QCOMPARE(browser.ListBox1->currentRow(), -1);
+    QCOMPARE(browser.FilterComboBox1->itemText(index),
+             (QStringList{"Image Files (*.bmp,*.jpg,*.jpeg, *.ico)", "Bitmap Files (*.bmp)",
+                          "JPG Files(*.jpg,*jpeg)", "Icons (*.ico)"}[index]));
+}
+
+void TstFolderScan::emptyFoldersChangeNothing()
+{
+    BrowserFixture fixture;
+    QTemporaryDir pictures;
+    BrowserFixture::touch(QDir(pictures.path()).filePath(QStringLiteral("a.jpg")));
+    QTemporaryDir empty;
+    QTemporaryDir onlyJpeg;
+    BrowserFixture::touch(QDir(onlyJpeg.path()).filePath(QStringLiteral("b.jpg")));
+
+    TFormPreViews &browser = fixture.open(0);
+    QVERIFY(browser.DirectoryListBox1->setDirectory(pictures.path()));
+    QCOMPARE(fixture.form->ReadSettingInt(QStringLiteral("numhistory")), 1);
+
+    QVERIFY(browser.DirectoryListBox1->setDirectory(empty.path()));
+    QVERIFY(listed(browser).isEmpty());
+    QCOMPARE(fixture.form->ReadSettingString(QStringLiteral("filedir")), pictures.path());
+    QCOMPARE(fixture.form->ReadSettingInt(QStringLiteral("numhistory")), 1);
+
+    // Pictures all excluded by the filter: nothing either.
+    browser.FilterComboBox1->setCurrentIndex(3);
+    QVERIFY(browser.DirectoryListBox1->setDirectory(onlyJpeg.path()));
+    QVERIFY(listed(browser).isEmpty());
+    QCOMPARE(fixture.form->ReadSettingInt(QStringLiteral("numhistory")), 1);
+    QCOMPARE(fixture.form->ReadSettingString(slotName(2)), QString());
+
+    // A folder that cannot be listed scans as empty.
+    browser.ScanFolder();
+    QVERIFY(QDir(onlyJpeg.path()).removeRecursively());
+    browser.ScanFolder();
+    QVERIFY(listed(browser).isEmpty());
+    QVERIFY(fixture.box->shown().isEmpty());
+}
+
+void TstFolderScan::sameFolderDoesNothing()
+{
+    BrowserFixture fixture;
+    QTemporaryDir folder;
+    BrowserFixture::touch(QDir(folder.path()).filePath(QStringLiteral("a.jpg")));
+    TFormPreViews &browser = fixture.open(0);
+    QVERIFY(browser.DirectoryListBox1->setDirectory(folder.path()));
+    BrowserFixture::touch(QDir(folder.path()).filePath(QStringLiteral("b.jpg")));
+    {
+        const QSignalBlocker quiet(browser.ListBox1);
+        browser.ListBox1->setCurrentRow(-1);
+    }
+    QVERIFY(!browser.DirectoryListBox1->setDirectory(folder.path()));
+    QVERIFY(!browser.DirectoryListBox1->setDirectory(folder.path() + QStringLiteral("/")));
+    QCOMPARE(listed(browser), QStringList{QStringLiteral("a.jpg")});
+    QCOMPARE(browser.ListBox1->currentRow(), -1);
+}
+
+void TstFolderScan::historyFillsThenShifts()
+{
+    BrowserFixture fixture;
+    TForm1 &form = *fixture.form;
+    TFormPreViews &browser = fixture.open(0);
+    QTemporaryDir root;
+    QStringList folders;
+    for (int i = 1; i <= 21; ++i) {
+        const QString folder = QDir(root.path()).filePath(QStringLiteral("f%1").arg(i));
+        QVERIFY(QDir().mkpath(folder));
+        BrowserFixture::touch(QDir(folder).filePath(QStringLiteral("p.jpg")));
+        folders << folder;
+    }
+    for (int i = 0; i < 19; ++i)
+        QVERIFY(browser.DirectoryListBox1->setDirectory(folders[i]));
+    QCOMPARE(form.ReadSettingString(slotName(0)), QString());
+    for (int slot = 1; slot <= 19; ++slot)
+        QCOMPARE(form.ReadSettingString(slotName(slot)), folders[slot - 1]);
+    QCOMPARE(form.ReadSettingInt(QStringLiteral("numhistory")), 19);
+
+    // A known folder changes nothing.
+    QVERIFY(browser.DirectoryListBox1->setDirectory(folders[4]));
+    QCOMPARE(form.ReadSettingString(slotName(5)), folders[4]);
+    QCOMPARE(form.ReadSettingString(slotName(0)), QString());
+
+    // The twentieth shifts every slot down; the twenty-first drops the oldest.
+    QVERIFY(browser.DirectoryListBox1->setDirectory(folders[19]));
+    QCOMPARE(form.ReadSettingString(slotName(0)), folders[0]);
+    QCOMPARE(form.ReadSettingString(slotName(18)), folders[18]);
+    QCOMPARE(form.ReadSettingString(slotName(19)), folders[19]);
+    QVERIFY(browser.DirectoryListBox1->setDirectory(folders[20]));
+    QCOMPARE(form.ReadSettingString(slotName(0)), folders[1]);
+    QCOMPARE(form.ReadSettingString(slotName(19)), folders[20]);
+    QCOMPARE(form.ReadSettingInt(QStringLiteral("numhistory")), 19);
+}
+
+void TstFolderScan::rootIsRecordedAsSlash()
+{
+    const QString picture = QStringLiteral("/.brindlewick-scan-%1.bmp").arg(QCoreApplication::applicationPid());
+    QFile file(picture);
+    if (!file.open(QIODevice::WriteOnly))
+        QSKIP("the root folder is not writable here");
+    file.write("x");
+    file.close();
+
+    BrowserFixture fixture;
+    TFormPreViews &browser = fixture.open(0);
+    const bool changed = browser.DirectoryListBox1->setDirectory(QStringLiteral("/"));
+    QFile::remove(picture);
+    QVERIFY(changed);
+    QCOMPARE(browser.FolderText(), QStringLiteral("/"));
+    QVERIFY(listed(browser).contains(picture.mid(1)));
+    QCOMPARE(fixture.form->ReadSettingString(QStringLiteral("filedir")), QStringLiteral("/"));
+    QCOMPARE(fixture.form->ReadSettingString(slotName(1)), QStringLiteral("/"));
+}
+
+void TstFolderScan::firstStartAndReopenedBrowser()
+{
+    BrowserFixture fixture;
+    BrowserFixture::touch(fixture.startDir.filePath(QStringLiteral("here.jpg")));
+    TFormPreViews &first = fixture.open(1);
+    // No "filedir" yet: the start-up folder, with an empty list.
+    QCOMPARE(first.DirectoryListBox1->Directory(), QDir(fixture.startDir.path()).absolutePath());
+    QVERIFY(listed(first).isEmpty());
+
+    QTemporaryDir folder;
+    BrowserFixture::touch(QDir(folder.path()).filePath(QStringLiteral("a.jpg")));
+    QVERIFY(first.DirectoryListBox1->setDirectory(folder.path()));
+    QCOMPARE(listed(first), QStringList{QStringLiteral("a.jpg")});
+    fixture.closeBrowser();
+
+    // Reopened in the same run: the folder last shown, its list empty until
+    // the folder changes.
+    TFormPreViews &second = fixture.open(0);
+    QCOMPARE(second.DirectoryListBox1->Directory(), folder.path());
+    QVERIFY(listed(second).isEmpty());
+    QVERIFY(second.DirectoryListBox1->setDirectory(fixture.startDir.path()));
+    QVERIFY(second.DirectoryListBox1->setDirectory(folder.path()));
+    QCOMPARE(listed(second), QStringList{QStringLiteral("a.jpg")});
+
+    // A "filedir" elsewhere is opened when the switch completes.
+    fixture.form->WriteSettingString(QStringLiteral("filedir"), fixture.startDir.path());
+    fixture.open(2);
+    QCOMPARE(second.DirectoryListBox1->Directory(), fixture.startDir.path());
+    QCOMPARE(listed(second), QStringList{QStringLiteral("here.jpg")});
+    QCOMPARE(second.ListBox1->currentRow(), 0);
+}
+
+QTEST_MAIN(TstFolderScan)
+#include "tst_folderscan.moc"
