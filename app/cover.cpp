@@ -42,11 +42,12 @@ void TFormCover::FormCreate()
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error(file.errorString().toStdString());
+    const QByteArray bytes = file.readAll();
     QString error;
-    auto picture = decodeJpeg(file.readAll(), 1, DctMethod::Default, &error);
+    auto picture = decodeJpeg(bytes, 1, DctMethod::Default, &error);
     if (!picture)
         throw std::runtime_error(error.toStdString());
-    Image1->setPicture(std::move(*picture));
+    Image1->setPicture(Picture{Picture::Kind::Jpeg, bytes, std::move(*picture)});
 }
 
 void TFormCover::SetNotifyWindow(QObject *window)

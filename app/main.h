@@ -104,6 +104,16 @@ public:
     void Size11Click(QObject *sender);
     void Size21Click(QObject *sender);
     void Size31Click(QObject *sender);
+    // main_rotation.cpp
+    void SpeedButton6Click(QObject *sender);
+    void InitialClick(QObject *sender);
+    void Left1Click(QObject *sender);
+    void Right1Click(QObject *sender);
+    void TurnClick(QObject *sender);
+    void FullSize1Click(QObject *sender);
+    void HalfSize1Click(QObject *sender);
+    void QuarterSize1Click(QObject *sender);
+    void EighthSize11Click(QObject *sender);
     // main_timer.cpp
     void Timer1Timer(QObject *sender);
     void OpenCover();
@@ -132,4 +142,6 @@ private:
     // main_modes.cpp
     void openBrowser(int mode, SpeedButton *modeButton);
     void setNavigatorMode(int mode);
+    // main_rotation.cpp
+    void setJpegScale(int scale);
 };

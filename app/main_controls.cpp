@@ -117,16 +117,16 @@ void TForm1::createToolbar()
 
     SpeedButton4 = addSpeedButton(
         1, QStringLiteral("Повернуть вправо|Повернуть вправо на 90 градусов  относительно  исходного фото "),
-        QStringLiteral("rotate_right"), nullptr);
+        QStringLiteral("rotate_right"), &TForm1::SpeedButton6Click);
     SpeedButton5 = addSpeedButton(
         2, QStringLiteral("Перевернуть|Повернуть  на 180 градусов  относительно исходного   фото"),
-        QStringLiteral("rotate_180"), nullptr);
+        QStringLiteral("rotate_180"), &TForm1::SpeedButton6Click);
     SpeedButton13 = addSpeedButton(4, QStringLiteral("Исходное положение|Вернуть фото в исходное положение"),
-                                   QStringLiteral("rotate_initial"), nullptr);
+                                   QStringLiteral("rotate_initial"), &TForm1::SpeedButton6Click);
     SpeedButton13->resize(31, 28);
     SpeedButton6 = addSpeedButton(
         3, QStringLiteral("Повернуть влево|Повернуть влево на 90 градусов относительно  исходного фото"),
-        QStringLiteral("rotate_left"), nullptr);
+        QStringLiteral("rotate_left"), &TForm1::SpeedButton6Click);
 
     Edit1 = new QLineEdit(Panel);
     Edit1->setEnabled(false);
@@ -209,15 +209,15 @@ void TForm1::createMenus()
     Tuda1 = addItem(N11, QStringLiteral("Вперед"), nullptr);
     Suda1 = addItem(N11, QStringLiteral("Назад"), nullptr);
     N14 = addTitle(N11, QStringLiteral("===== Повернуть фото: ====="));
-    Initial = addItem(N11, QStringLiteral("В исходное положение"), nullptr);
-    Left1 = addItem(N11, QStringLiteral("Влево на 90 градусов"), nullptr);
-    Right1 = addItem(N11, QStringLiteral("Вправо на 90 градусов"), nullptr);
-    Turn = addItem(N11, QStringLiteral("На 180 градусов"), nullptr);
+    Initial = addItem(N11, QStringLiteral("В исходное положение"), &TForm1::InitialClick);
+    Left1 = addItem(N11, QStringLiteral("Влево на 90 градусов"), &TForm1::Left1Click);
+    Right1 = addItem(N11, QStringLiteral("Вправо на 90 градусов"), &TForm1::Right1Click);
+    Turn = addItem(N11, QStringLiteral("На 180 градусов"), &TForm1::TurnClick);
     JPG1 = addTitle(N11, QStringLiteral("==== Комрессия JPG файлов: ===="));
-    FullSize1 = addItem(N11, QStringLiteral("Без компрессии"), nullptr);
-    HalfSize1 = addItem(N11, QStringLiteral("1/2"), nullptr);
-    QuarterSize1 = addItem(N11, QStringLiteral("1/4"), nullptr);
-    EighthSize11 = addItem(N11, QStringLiteral("1/8"), nullptr);
+    FullSize1 = addItem(N11, QStringLiteral("Без компрессии"), &TForm1::FullSize1Click);
+    HalfSize1 = addItem(N11, QStringLiteral("1/2"), &TForm1::HalfSize1Click);
+    QuarterSize1 = addItem(N11, QStringLiteral("1/4"), &TForm1::QuarterSize1Click);
+    EighthSize11 = addItem(N11, QStringLiteral("1/8"), &TForm1::EighthSize11Click);
     for (QAction *scale : {FullSize1, HalfSize1, QuarterSize1, EighthSize11})
         scale->setCheckable(true);
 

@@ -1,25 +1,248 @@
-// Showing the current file.
+// Showing the current file: reading it by kind, fitting it into the view,
+// the JPEG scale and the actual-size view.
 #include "browser/preview.h"
 
 #include "app/main.h"
 #include "platform/colorpanel.h"
+#include "platform/dialogs.h"
+#include "platform/folderlist.h"
+#include "platform/jpegcodec.h"
+#include "platform/picturecontrol.h"
 #include "platform/speedbutton.h"
 
+#include <QAction>
 #include <QListWidget>
+#include <QLocale>
+
+namespace {
+int scaleDenominator(int jpegScale)
+{
+    switch (jpegScale) {
+    case 0:
+        return 1;
+    case 1:
+        return 2;
+    case 2:
+        return 4;
+    default:
+        return 8;
+    }
+}
+} // namespace
+
+QString TFormPreViews::FileKind(const QString &name)
+{
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot < 0 ? QString() : QLocale().toUpper(name.mid(dot + 1));
+}
+
+QString TFormPreViews::FilePath(const QString &name) const
+{
+    const QString folder = DirectoryListBox1->Directory();
+    return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
+}
+
+void TFormPreViews::reportUnreadable(const QString &path, const QString &kindText)
+{
+    dialogs().messageBox(QStringLiteral("Файл ") + path + QStringLiteral(" не является файлом ")
+                             + kindText
+                             + QStringLiteral(" или файл отсутствует\n на диске. Удалите файл если "
+                                              "он присутствует на диске!"),
+                         QStringLiteral("Ошибка"), Dialogs::Buttons::Ok, Dialogs::Icon::None);
+}
+
+void TFormPreViews::setTurnCommandsEnabled(bool enabled)
+{
+    for (QWidget *button : std::initializer_list<QWidget *>{
+             mainForm->SpeedButton4, mainForm->SpeedButton6, mainForm->SpeedButton5,
+             mainForm->SpeedButton13})
+        button->setEnabled(enabled);
+    CopyClip1->setEnabled(enabled);
+}
 
 void TFormPreViews::ListBox1Click(QObject *sender)
 {
-    if (ListBox1->currentRow() < 0)
+    const int current = ListBox1->currentRow();
+    if (current < 0)
         return;
+    const QString name = ListBox1->item(current)->text();
+    if (!name.contains(u'.'))
+        return;
+    const QString kind = FileKind(name);
+    const QString path = FilePath(name);
+    const bool panorama = !Panel3->isHidden();
+
+    if (kind == u"JPG" || kind == u"JPEG") {
+        const auto bytes = readFileBytes(path);
+        const auto size = bytes ? readJpegSize(*bytes) : std::nullopt;
+        if (!size) {
+            reportUnreadable(path, QStringLiteral("jpg(jpeg)"));
+            return;
+        }
+        FitPicture(size->width(), size->height());
+        // The previous picture stays until the new one decoded whole.
+        if (!decodeJpegInto(*bytes, scaleDenominator(JpegScale), DctMethod::Default, decodeBuffer))
+            return;
+        ApplyPictureRect();
+        if (!panorama) {
+            Picture previous =
+                Image1->setPicture(Picture{Picture::Kind::Jpeg, *bytes, std::move(decodeBuffer)});
+            decodeBuffer = std::move(previous.image);
+        }
+        setTurnCommandsEnabled(!panorama);
+    } else if (kind == u"BMP") {
+        Picture bitmap;
+        if (!panorama) {
+            auto image = readBitmapFile(path);
+            if (!image) {
+                reportUnreadable(path, QStringLiteral("bmp"));
+                return;
+            }
+            bitmap = Picture::bitmap(std::move(*image));
+        }
+        setTurnCommandsEnabled(!panorama);
+        FitPicture(bitmap.image.width(), bitmap.image.height());
+        ApplyPictureRect();
+        if (!panorama)
+            Image1->setPicture(std::move(bitmap));
+    } else if (kind == u"ICO") {
+        setTurnCommandsEnabled(false);
+        const int h = Panel2->isHidden() ? Panel2->height() : 0;
+        const int e = Panel1->x() + Panel1->width();
+        Image1->setGeometry(e + (Panel->width() - e) / 2 - 50, (Panel->height() - h) / 2 - 50, 100,
+                            100);
+        if (!panorama) {
+            auto icon = readIconFile(path);
+            if (!icon) {
+                reportUnreadable(path, QStringLiteral("ico"));
+                mainForm->SpeedButton8->setEnabled(true);
+                mainForm->SpeedButton7->setEnabled(true);
+                return;
+            }
+            Image1->setPicture(std::move(*icon));
+        }
+    }
 
     // With a sender a visible strip or panorama is rebuilt from this file.
-    const bool slidesShown = !Panel2->isHidden() || !Panel3->isHidden();
+    const bool slidesShown = !Panel2->isHidden() || panorama;
+    bool building = false;
     if (slidesShown && !ModeSwitchPending && sender) {
         HideSlides(0, SlideCapacity);
-        BuildFileIndex = ListBox1->currentRow();
-        if (restartSlides())
-            return;
+        BuildFileIndex = current;
+        building = restartSlides();
     }
-    mainForm->SpeedButton8->setEnabled(true);
-    mainForm->SpeedButton7->setEnabled(true);
+    if (!building) {
+        mainForm->SpeedButton8->setEnabled(true);
+        mainForm->SpeedButton7->setEnabled(true);
+    }
+
+    const bool icon = kind == u"ICO";
+    if (icon || !panorama) {
+        for (QAction *item : {LeftRotate1, RightRotate1, Turn1, InitialPlace})
+            item->setEnabled(!icon);
+    }
+}
+
+void TFormPreViews::FitPicture(int Width, int Height)
+{
+    if (Width == 0 || Height == 0)
+        return;
+    // Single precision and truncation throughout, so every picture lands on
+    // the same pixels whatever the caller.
+    const int s = Panel2->isHidden() ? 0 : Panel2->height();
+    const int availW = Panel2->width();
+    const int availH = Panel->height() - s;
+    const float aspect = float(Width) / float(Height);
+    const int dw = int(float(availW) / float(Width) * 10000.0f);
+    const int dh = int(float(availH) / float(Height) * 10000.0f);
+    const int navigator = Panel1->width();
+
+    if (dw >= 10000 && dh >= 10000) {
+        PictureWidth = Width;
+        PictureHeight = Height;
+        PictureLeft = navigator + (availW - Width) / 2;
+        PictureTop = (availH - Height) / 2;
+    } else if (dw >= 10000) {
+        PictureHeight = Panel1->height() - s - 2;
+        PictureWidth = int(float(PictureHeight) * aspect);
+        PictureTop = (availH - PictureHeight) / 2;
+        PictureLeft = (availW - PictureWidth) / 2 + navigator;
+    } else if (dh >= 10000) {
+        PictureHeight = int(float(availW - 2) / aspect);
+        PictureWidth = availW - 4;
+        PictureLeft = navigator + 1;
+        PictureTop = (availH - PictureHeight) / 2;
+    } else if (dw > dh) {
+        const int h0 = availH - 2;
+        const int w0 = int(float(h0) * aspect);
+        if (w0 <= availW) {
+            PictureHeight = h0;
+            PictureWidth = w0;
+        } else {
+            const float k = float(w0) / float(availW);
+            PictureWidth = availW - 2;
+            PictureHeight = int(float(h0) / k);
+        }
+        PictureTop = (availH - PictureHeight) / 2;
+        PictureLeft = (availW - PictureWidth) / 2 + navigator;
+    } else {
+        const int w0 = availW - 2;
+        const int h0 = int(float(w0) / aspect);
+        if (h0 <= availH) {
+            PictureHeight = h0;
+            PictureWidth = w0 - 2;
+        } else {
+            const float k = float(h0) / float(availH);
+            PictureHeight = availH - 2;
+            PictureWidth = int(float(w0) / k) - 2;
+        }
+        PictureLeft = navigator + 1;
+        PictureTop = (availH - PictureHeight) / 2;
+    }
+}
+
+void TFormPreViews::ApplyPictureRect()
+{
+    Image1->setGeometry(PictureLeft, PictureTop, std::max(PictureWidth, 0),
+                        std::max(PictureHeight, 0));
+    if (Image1->AutoSize)
+        Image1->fitToPicture();
+}
+
+void TFormPreViews::FullSize1Click(QObject *sender)
+{
+    const auto *item = qobject_cast<QAction *>(sender);
+    if (!item)
+        return;
+    JpegScale = item->data().toInt();
+    mainForm->WriteSettingInt(QStringLiteral("compres"), JpegScale);
+    Redisplay();
+    MarkJpegScale();
+}
+
+void TFormPreViews::MarkJpegScale()
+{
+    const std::array<QAction *, 4> mainScales{mainForm->FullSize1, mainForm->HalfSize1,
+                                              mainForm->QuarterSize1, mainForm->EighthSize11};
+    const std::array<QAction *, 4> popupScales{FullSize1, HalfSize1, QuarterSize1, EighthSize1};
+    for (int i = 0; i < 4; ++i) {
+        mainScales[i]->setChecked(i == JpegScale);
+        popupScales[i]->setChecked(i == JpegScale);
+    }
+}
+
+void TFormPreViews::Nature1Click(QObject *)
+{
+    Nature1->setEnabled(false);
+    Image1->Stretch = false;
+    Image1->AutoSize = true;
+    Image1->fitToPicture();
+    for (QWidget *button : std::initializer_list<QWidget *>{
+             mainForm->SpeedButton4, mainForm->SpeedButton5, mainForm->SpeedButton6,
+             mainForm->SpeedButton13})
+        button->setEnabled(false);
+    for (QWidget *button : std::initializer_list<QWidget *>{
+             mainForm->SpeedButton1, mainForm->SpeedButton2, mainForm->SpeedButton12})
+        button->setEnabled(true);
+    Image1->move(Panel1->width(), 1);
 }

@@ -59,6 +59,14 @@ TFormPreViews::TFormPreViews(TForm1 *mainWindow, QWidget *parent)
     Image1->Stretch = true;
     connect(Image1, &PictureControl::doubleClicked, this,
             [this] { runGuarded([this] { Image1DblClick(Image1); }); });
+    connect(Image1, &PictureControl::mousePressed, this,
+            [this](Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint at) {
+                Image1MouseDown(button, shift, at.x(), at.y());
+            });
+    connect(Image1, &PictureControl::mouseMoved, this,
+            [this](Qt::KeyboardModifiers shift, QPoint at) { Image1MouseMove(shift, at.x(), at.y()); });
+    connect(Image1, &PictureControl::mouseReleased, this,
+            [this](Qt::MouseButton button) { Image1MouseUp(button); });
 
     createNavigator();
 
@@ -139,10 +147,13 @@ void TFormPreViews::createPopupMenu()
     // Handlers of later commands are connected where those commands live.
     Tuda1 = addItem(QStringLiteral("Листать вперед"), 0, nullptr);
     Suda1 = addItem(QStringLiteral("Листать назад"), 0, nullptr);
-    LeftRotate1 = addItem(QStringLiteral("Повернуть влево на  90 градусов"), 0, nullptr);
-    RightRotate1 = addItem(QStringLiteral("Повернуть вправо на 90  градусов"), 0, nullptr);
-    Turn1 = addItem(QStringLiteral("Повернуть на 180 градусов"), 0, nullptr);
-    InitialPlace = addItem(QStringLiteral("Вернуть в исходное положение"), 0, nullptr);
+    LeftRotate1 = addItem(QStringLiteral("Повернуть влево на  90 градусов"), 0,
+                          &TFormPreViews::LeftRotate1Click);
+    RightRotate1 = addItem(QStringLiteral("Повернуть вправо на 90  градусов"), 0,
+                           &TFormPreViews::RightRotate1Click);
+    Turn1 = addItem(QStringLiteral("Повернуть на 180 градусов"), 0, &TFormPreViews::Turn1Click);
+    InitialPlace = addItem(QStringLiteral("Вернуть в исходное положение"), 0,
+                           &TFormPreViews::InitialPlaceClick);
     N3 = PopupMenu1->addSeparator();
     Max1 = addItem(QStringLiteral("Широкая панель навигатора"), 1, &TFormPreViews::Max1Click);
     Min1 = addItem(QStringLiteral("Узкая панель навигатора"), 2, &TFormPreViews::Max1Click);
@@ -150,7 +161,7 @@ void TFormPreViews::createPopupMenu()
     Photo1 = addItem(QStringLiteral("Отображать только фото"), 0, &TFormPreViews::Photo1Click);
     Slide1 = addItem(QStringLiteral("Отображать слайды"), 0, &TFormPreViews::Slide1Click);
     Study1 = addItem(QStringLiteral("Отображать эскиз (панораму) "), 0, &TFormPreViews::Study1Click);
-    Nature1 = addItem(QStringLiteral("Исходный размер"), 0, nullptr);
+    Nature1 = addItem(QStringLiteral("Исходный размер"), 0, &TFormPreViews::Nature1Click);
     SmallSlide1 = addItem(QStringLiteral("Минимальный размер слайдов"), 0,
                           &TFormPreViews::SmallSlide1Click);
     AverangeSlide1 = addItem(QStringLiteral("Средний размер слайдов"), 0,
@@ -158,10 +169,10 @@ void TFormPreViews::createPopupMenu()
     BigSlide1 = addItem(QStringLiteral("Максимальный размер слайдов"), 0,
                         &TFormPreViews::BigSlide1Click);
     N6 = PopupMenu1->addSeparator();
-    FullSize1 = addItem(QStringLiteral("Без компрессии"), 0, nullptr);
-    HalfSize1 = addItem(QStringLiteral("1/2"), 1, nullptr);
-    QuarterSize1 = addItem(QStringLiteral("1/4"), 2, nullptr);
-    EighthSize1 = addItem(QStringLiteral("1/8"), 3, nullptr);
+    FullSize1 = addItem(QStringLiteral("Без компрессии"), 0, &TFormPreViews::FullSize1Click);
+    HalfSize1 = addItem(QStringLiteral("1/2"), 1, &TFormPreViews::FullSize1Click);
+    QuarterSize1 = addItem(QStringLiteral("1/4"), 2, &TFormPreViews::FullSize1Click);
+    EighthSize1 = addItem(QStringLiteral("1/8"), 3, &TFormPreViews::FullSize1Click);
     for (QAction *scale : {FullSize1, HalfSize1, QuarterSize1, EighthSize1})
         scale->setCheckable(true);
     N14 = PopupMenu1->addSeparator();
@@ -219,14 +230,7 @@ void TFormPreViews::FormCreate()
     setBackgroundColor(DirectoryListBox1, mainForm->ReadSettingInt(QStringLiteral("directory")));
     setBackgroundColor(FilterComboBox1, mainForm->ReadSettingInt(QStringLiteral("filterfile")));
     setBackgroundColor(ListBox1, mainForm->ReadSettingInt(QStringLiteral("filepanel")));
-
-    const std::array<QAction *, 4> mainScales{mainForm->FullSize1, mainForm->HalfSize1,
-                                              mainForm->QuarterSize1, mainForm->EighthSize11};
-    const std::array<QAction *, 4> popupScales{FullSize1, HalfSize1, QuarterSize1, EighthSize1};
-    for (int i = 0; i < 4; ++i) {
-        mainScales[i]->setChecked(i == JpegScale);
-        popupScales[i]->setChecked(i == JpegScale);
-    }
+    MarkJpegScale();
 
     SlideSize = mainForm->ReadSettingInt(QStringLiteral("slides"));
     NavigatorMode = 1;

@@ -111,6 +111,23 @@ public:
     void FilterComboBox1Change(QObject *sender);
     // display.cpp
     void ListBox1Click(QObject *sender);
+    void FitPicture(int Width, int Height);
+    void ApplyPictureRect();
+    void FullSize1Click(QObject *sender);
+    void Nature1Click(QObject *sender);
+    void MarkJpegScale(); // check marks of both windows' scale items
+    QString FilePath(const QString &name) const; // full path of a listed file
+    static QString FileKind(const QString &name); // upper-cased text after the last "."
+    // panning.cpp
+    void Image1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int X, int Y);
+    void Image1MouseMove(Qt::KeyboardModifiers shift, int X, int Y);
+    void Image1MouseUp(Qt::MouseButton button);
+    // rotation.cpp
+    bool RotatePicture(int Degrees);
+    void LeftRotate1Click(QObject *sender);
+    void RightRotate1Click(QObject *sender);
+    void Turn1Click(QObject *sender);
+    void InitialPlaceClick(QObject *sender);
     // timer.cpp
     void Timer1Timer(QObject *sender);
 
@@ -131,12 +148,16 @@ private:
     void setSlideCommandsEnabled(bool enabled);
     bool restartSlides(); // from BuildFileIndex; false when nothing is to be built
     void applySlideGeometry();
+    // display.cpp
+    void setTurnCommandsEnabled(bool enabled);
+    void reportUnreadable(const QString &path, const QString &kindText);
     // timer.cpp
     void paceTimer();
     // folderscan.cpp
     void recordInHistory(const QString &folder);
 
     TForm1 *mainForm = nullptr;
+    QImage decodeBuffer; // the last picture's pixels, reused by the next decode
 };
 
 // Ticks of the browser's timer, counted over the whole run; the file

@@ -3,40 +3,66 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-PictureControl::PictureControl(QWidget *parent) : QWidget(parent) {}
-
-void PictureControl::setPicture(QImage picture)
+PictureControl::PictureControl(QWidget *parent) : QWidget(parent)
 {
-    image = std::move(picture);
-    if (AutoSize && !image.isNull())
-        resize(image.size());
+    setMouseTracking(true);
+}
+
+Picture PictureControl::setPicture(Picture picture)
+{
+    std::swap(shown, picture);
+    if (AutoSize)
+        fitToPicture();
     update();
+    return picture;
+}
+
+void PictureControl::fitToPicture()
+{
+    if (!shown.isEmpty())
+        resize(shown.image.size());
 }
 
 QRect PictureControl::pictureRect() const
 {
-    if (image.isNull())
+    if (shown.isEmpty())
         return {};
+    const QSize own = shown.image.size();
+    if (shown.kind == Picture::Kind::Icon)
+        return QRect(QPoint(0, 0), own);
     if (Stretch)
         return rect();
     if (Center)
-        return QRect((width() - image.width()) / 2, (height() - image.height()) / 2,
-                     image.width(), image.height());
-    return QRect(QPoint(0, 0), image.size());
+        return QRect((width() - own.width()) / 2, (height() - own.height()) / 2, own.width(),
+                     own.height());
+    return QRect(QPoint(0, 0), own);
 }
 
 void PictureControl::paintEvent(QPaintEvent *)
 {
-    if (image.isNull())
+    if (shown.isEmpty())
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(pictureRect(), image);
+    painter.drawImage(pictureRect(), shown.image);
+}
+
+void PictureControl::mousePressEvent(QMouseEvent *event)
+{
+    QWidget::mousePressEvent(event);
+    emit mousePressed(event->button(), event->modifiers(), event->position().toPoint());
+}
+
+void PictureControl::mouseMoveEvent(QMouseEvent *event)
+{
+    QWidget::mouseMoveEvent(event);
+    emit mouseMoved(event->modifiers(), event->position().toPoint());
 }
 
 void PictureControl::mouseReleaseEvent(QMouseEvent *event)
 {
     QWidget::mouseReleaseEvent(event);
+    emit mouseReleased(event->button());
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         emit clicked();
 }

@@ -1,10 +1,12 @@
 #pragma once
 
-#include <QImage>
+#include "platform/picture.h"
+
 #include <QWidget>
 
 // Shows one picture: stretched to the whole control, centred at its own
-// size, or at the top left; with AutoSize the control takes the picture's size.
+// size, or at the top left; with AutoSize the control takes the picture's
+// size. Icons are always drawn at their own size from the top-left corner.
 class PictureControl : public QWidget {
     Q_OBJECT
 public:
@@ -15,8 +17,13 @@ public:
     bool Center = false;
     bool AutoSize = false;
 
-    const QImage &picture() const { return image; }
-    void setPicture(QImage picture);
+    const Picture &picture() const { return shown; }
+    // Shows `picture` and hands back the one shown before, so its buffer can
+    // be reused.
+    Picture setPicture(Picture picture);
+    void setPicture(QImage image) { setPicture(Picture::bitmap(std::move(image))); }
+    // Takes the picture's size now, as AutoSize does on every new picture.
+    void fitToPicture();
 
     // Where the picture is drawn inside the control.
     QRect pictureRect() const;
@@ -24,12 +31,17 @@ public:
 signals:
     void clicked();
     void doubleClicked();
+    void mousePressed(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint position);
+    void mouseMoved(Qt::KeyboardModifiers modifiers, QPoint position);
+    void mouseReleased(Qt::MouseButton button);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
-    QImage image;
+    Picture shown;
 };

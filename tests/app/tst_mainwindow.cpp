@@ -328,7 +328,7 @@ void TstMainWindow::coverOpensAndComesBack()
     form->Timer1Timer(form->Timer1);
     QVERIFY(form->CoverOpen);
     QVERIFY(form->FormCover);
-    QCOMPARE(form->FormCover->Image1->picture().size(), QSize(800, 600));
+    QCOMPARE(form->FormCover->Image1->picture().image.size(), QSize(800, 600));
     QCOMPARE(form->StatusBar1->panelText(1), QString());
     QCOMPARE(form->Edit1->text(), QString());
     QCOMPARE(form->ClientArea->subWindowList().size(), 1);
@@ -362,7 +362,7 @@ void TstMainWindow::coverShowsFonJpgStretched()
     writeFon(*encodeJpeg(wide));
     form->Timer1Timer(form->Timer1);
     PictureControl *image = form->FormCover->Image1;
-    QCOMPARE(image->picture().size(), QSize(40, 10));
+    QCOMPARE(image->picture().image.size(), QSize(40, 10));
     QVERIFY(image->Stretch);
     image->resize(300, 200);
     QCOMPARE(image->pictureRect(), QRect(0, 0, 300, 200));
@@ -374,7 +374,7 @@ void TstMainWindow::damagedFonJpgIsReported()
     writeFon("this is no picture");
     form->Timer1Timer(form->Timer1);
     QVERIFY(form->CoverOpen);
-    QCOMPARE(form->FormCover->Image1->picture().size(), QSize(800, 600));
+    QCOMPARE(form->FormCover->Image1->picture().image.size(), QSize(800, 600));
     QCOMPARE(box->texts(QStringLiteral("error")).size(), 1);
     QVERIFY(!box->texts(QStringLiteral("error"))[0].isEmpty());
 

@@ -68,26 +68,29 @@ void TstBrowserLayout::layoutArithmetic_data()
     QTest::addColumn<int>("navigatorMode");
     QTest::addColumn<int>("viewMode");
     QTest::addColumn<int>("slideSize");
+    QTest::addColumn<int>("imageLeft");
     // navigator width, slide panels' left and width, strip height and top,
     // SlideWidth, SlideHeight, SlideColumns, SlideRows, SlideCapacity, SlideLeft
     QTest::addColumn<QList<int>>("expected");
 
     const QSize panel(963, 616);
-    QTest::newRow("wide navigator") << panel << 1 << 0 << 2 << QList<int>{260, 262, 700};
-    QTest::newRow("narrow navigator") << panel << 2 << 0 << 2 << QList<int>{120, 122, 840};
-    QTest::newRow("hidden navigator") << panel << 3 << 0 << 2 << QList<int>{2, 4, 958};
+    QTest::newRow("wide navigator") << panel << 1 << 0 << 2 << 368 << QList<int>{260, 262, 700};
+    QTest::newRow("narrow navigator") << panel << 2 << 0 << 2 << 368 << QList<int>{120, 122, 840};
+    QTest::newRow("hidden navigator") << panel << 3 << 0 << 2 << 368 << QList<int>{2, 4, 958};
     QTest::newRow("largest slides")
-        << panel << 1 << 1 << 0 << QList<int>{260, 262, 700, 123, 490, 164, 119, 4, 1, 4, 22};
+        << panel << 1 << 1 << 0 << 368 << QList<int>{260, 262, 700, 123, 490, 164, 119, 4, 1, 4, 22};
     QTest::newRow("medium slides")
-        << panel << 1 << 1 << 2 << QList<int>{260, 262, 700, 88, 525, 117, 84, 5, 1, 5, 57};
+        << panel << 1 << 1 << 2 << 368 << QList<int>{260, 262, 700, 88, 525, 117, 84, 5, 1, 5, 57};
     QTest::newRow("smallest slides")
-        << panel << 1 << 1 << 4 << QList<int>{260, 262, 700, 68, 545, 90, 64, 7, 1, 7, 35};
+        << panel << 1 << 1 << 4 << 368 << QList<int>{260, 262, 700, 68, 545, 90, 64, 7, 1, 7, 35};
     QTest::newRow("panorama")
-        << panel << 1 << 2 << 2 << QList<int>{260, 262, 700, 88, -1, 117, 84, 5, 7, 35, -1697};
+        << panel << 1 << 2 << 2 << 368 << QList<int>{260, 262, 700, 88, -1, 117, 84, 5, 7, 35, -1697};
     QTest::newRow("strip too low for a slide")
-        << QSize(963, 4) << 1 << 1 << 2 << QList<int>{260, 262, 700, 0, 1, 0, -4, 0, 0, 0, 0};
+        << QSize(963, 4) << 1 << 1 << 2 << 368 << QList<int>{260, 262, 700, 0, 1, 0, -4, 0, 0, 0, 0};
+    QTest::newRow("picture left of the centred strip")
+        << panel << 1 << 1 << 2 << 300 << QList<int>{260, 262, 700, 88, 525, 117, 84, 5, 1, 5, 37};
     QTest::newRow("panorama rows would divide by zero")
-        << QSize(963, 45) << 1 << 2 << 2 << QList<int>{260, 262, 700, 6, -1, 8, 2, 0, 0, 0, 0};
+        << QSize(963, 45) << 1 << 2 << 2 << 368 << QList<int>{260, 262, 700, 6, -1, 8, 2, 0, 0, 0, 0};
 }
 
 void TstBrowserLayout::layoutArithmetic()
@@ -96,6 +99,7 @@ void TstBrowserLayout::layoutArithmetic()
     QFETCH(int, navigatorMode);
     QFETCH(int, viewMode);
     QFETCH(int, slideSize);
+    QFETCH(int, imageLeft);
     QFETCH(QList<int>, expected);
 
     BrowserFixture fixture;
@@ -105,6 +109,7 @@ void TstBrowserLayout::layoutArithmetic()
     browser.NavigatorMode = navigatorMode;
     browser.SlideSize = slideSize;
     browser.SlideBuildActive = false;
+    browser.Image1->move(imageLeft, 32);
     layOut(browser, panel);
 
     QCOMPARE(browser.Panel1->width(), expected[0]);

@@ -1,6 +1,11 @@
 #include "support/browserfixture.h"
 
+#include "platform/jpegcodec.h"
+
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QImageWriter>
 #include <QMdiSubWindow>
 #include <QTest>
 
@@ -48,5 +53,52 @@ void BrowserFixture::touch(const QString &path, qint64 size)
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         QFAIL(qPrintable(QStringLiteral("cannot write ") + path));
-    file.write(QByteArray(size, 'x'));
+    if (size == 0)
+        return;
+    // A real picture of the kind the name says, so showing it works.
+    const QString kind = QFileInfo(path).suffix().toUpper();
+    if (kind == u"JPG" || kind == u"JPEG")
+        file.write(pictureBytes(QSize(16, 12), "jpg"));
+    else if (kind == u"BMP")
+        file.write(pictureBytes(QSize(16, 12), "bmp"));
+    else if (kind == u"ICO")
+        file.write(pictureBytes(QSize(16, 16), "ico"));
+    else
+        file.write(QByteArray(size, 'x'));
+}
+
+QImage BrowserFixture::quadrants(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    const int w = size.width() / 2;
+    const int h = size.height() / 2;
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            const QRgb colour = y < h ? (x < w ? qRgb(255, 0, 0) : qRgb(0, 255, 0))
+                                      : (x < w ? qRgb(0, 0, 255) : qRgb(255, 255, 0));
+            image.setPixel(x, y, colour);
+        }
+    }
+    return image;
+}
+
+QByteArray BrowserFixture::pictureBytes(QSize size, const char *format)
+{
+    const QImage image = quadrants(size);
+    if (qstrcmp(format, "jpg") == 0)
+        return encodeJpeg(image).value_or(QByteArray());
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.write(qstrcmp(format, "ico") == 0 ? image.convertToFormat(QImage::Format_ARGB32) : image);
+    return bytes;
+}
+
+void BrowserFixture::writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        QFAIL(qPrintable(QStringLiteral("cannot write ") + path));
+    file.write(bytes);
 }

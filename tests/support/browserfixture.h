@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -26,8 +27,15 @@ public:
     // Closes the browser as the user does and disposes of it.
     void closeBrowser();
 
-    // Writes a file of `size` bytes (any content: the scan reads names only).
+    // Writes a small picture of the kind the name's extension says (empty
+    // when `size` is 0; other names get `size` bytes).
     static void touch(const QString &path, qint64 size = 16);
+    static void writeFile(const QString &path, const QByteArray &bytes);
+    // Four coloured quadrants: red, green / blue, yellow. A wrong turn or
+    // mirror shows at once in the corners.
+    static QImage quadrants(QSize size);
+    // `format` is "jpg" (our encoder), "bmp" or "ico".
+    static QByteArray pictureBytes(QSize size, const char *format);
 
     ScriptedDialogs *box = nullptr;
     QTemporaryDir startDir;

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+#include <optional>
+
+// What a picture control shows, and what saving and copying work on: a JPEG
+// picture keeps its file's bytes exactly as read beside the bitmap decoded
+// at the scale in use; an icon keeps its file's bytes; a bitmap is just that.
+struct Picture {
+    enum class Kind { None, Jpeg, Bitmap, Icon };
+    Kind kind = Kind::None;
+    QByteArray fileBytes; // Jpeg and Icon: the file as read
+    QImage image;         // what is drawn
+
+    bool isEmpty() const { return image.isNull(); }
+    static Picture bitmap(QImage image) { return {Kind::Bitmap, {}, std::move(image)}; }
+};
+
+// Reads a whole file; nullopt when it is missing or cannot be read.
+std::optional<QByteArray> readFileBytes(const QString &path);
+
+// Windows bitmap and icon files, read with the format forced, so a file of
+// another kind is refused rather than guessed.
+std::optional<QImage> readBitmapFile(const QString &path);
+std::optional<Picture> readIconFile(const QString &path);

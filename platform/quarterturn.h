@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QImage>
+
+// Turns a picture clockwise by 90, 180 or 270 degrees, every pixel moved
+// exactly: W x H becomes H x W (W x H for 180). Other angles give a null image.
+QImage quarterTurn(const QImage &picture, int degrees);
