@@ -1,6 +1,7 @@
 #include "platform/jpegcodec.h"
 
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -56,6 +57,11 @@ constexpr J_COLOR_SPACE kRgb32In = JCS_EXT_BGRX;
 constexpr J_COLOR_SPACE kRgb32Out = JCS_EXT_ARGB;
 constexpr J_COLOR_SPACE kRgb32In = JCS_EXT_XRGB;
 #endif
+
+// A damaged header can claim 65500 x 65500 pixels; a decode that large
+// would fill memory with grey. A gigabyte of pixels is far beyond any
+// camera's picture.
+constexpr std::uint64_t kMaxPixels = std::uint64_t(1) << 28;
 
 // Asks the caller for somewhere to put width x height RGB32 pixels once the
 // header is known. Returns the first row and the row stride, or nullptr.
@@ -131,6 +137,12 @@ bool runDecode(DecodeJob *job)
 
     const int width = int(cinfo.output_width);
     const int height = int(cinfo.output_height);
+    if (std::uint64_t(width) * std::uint64_t(height) > kMaxPixels) {
+        std::snprintf(job->message, sizeof job->message,
+                      "Picture too large (%dx%d)", width, height);
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
     std::size_t stride = 0;
     unsigned char *pixels =
         job->allocate(job->allocateContext, width, height, &stride);

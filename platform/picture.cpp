@@ -10,6 +10,8 @@ std::optional<QImage> readForced(QIODevice *device, const char *format)
     QImageReader reader(device, format);
     reader.setDecideFormatFromContent(false);
     reader.setAutoTransform(false);
+    // As large as the JPEG decoder takes: a gigabyte of pixels.
+    reader.setAllocationLimit(1024);
     QImage image;
     if (!reader.read(&image) || image.isNull())
         return std::nullopt;

@@ -1,0 +1,369 @@
+// Showing the current file: fitting, JPEG scales, the actual-size view,
+// errors by kind, icons and panning.
+#include "platform/colorpanel.h"
+#include "platform/folderlist.h"
+#include "platform/picturecontrol.h"
+#include "platform/speedbutton.h"
+#include "support/browserfixture.h"
+
+#include <QAction>
+#include <QListWidget>
+#include <QTest>
+
+namespace {
+void layOut(TFormPreViews &browser)
+{
+    browser.Panel->resize(963, 616);
+    browser.Panel1->setGeometry(1, 1, browser.Panel1->width(), 614);
+    browser.PanelResize(browser.Panel);
+}
+
+QRect fitted(const TFormPreViews &browser)
+{
+    return QRect(browser.PictureLeft, browser.PictureTop, browser.PictureWidth,
+                 browser.PictureHeight);
+}
+
+void select(TFormPreViews &browser, const QString &name)
+{
+    const auto found = browser.ListBox1->findItems(name, Qt::MatchExactly);
+    QVERIFY(!found.isEmpty());
+    browser.ListBox1->setCurrentItem(found.first()); // as the user's click
+}
+
+QString message(const QString &path, const char *kind)
+{
+    return QStringLiteral("Файл ") + path + QStringLiteral(" не является файлом ")
+           + QString::fromLatin1(kind)
+           + QStringLiteral(" или файл отсутствует\n на диске. Удалите файл если он присутствует "
+                            "на диске!");
+}
+
+// A JPEG whose header reads but whose quantisation tables are gone.
+QByteArray withoutQuantTables(const QByteArray &jpeg)
+{
+    QByteArray out = jpeg.left(2);
+    qsizetype at = 2;
+    while (at + 4 <= jpeg.size() && uchar(jpeg[at]) == 0xFF) {
+        const uchar marker = uchar(jpeg[at + 1]);
+        const int length = (uchar(jpeg[at + 2]) << 8) | uchar(jpeg[at + 3]);
+        if (marker == 0xDA) {
+            out += jpeg.mid(at);
+            break;
+        }
+        if (marker != 0xDB)
+            out += jpeg.mid(at, 2 + length);
+        at += 2 + length;
+    }
+    return out;
+}
+} // namespace
+
+class TstDisplay : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup() { fixture.reset(); }
+
+    void fitPicture_data();
+    void fitPicture();
+    void jpegScales();
+    void scaleCommandStoresAndMarks();
+    void errorsByKind();
+    void damagedFilesNeverCrash();
+    void icons();
+    void panning();
+
+private:
+    QString path(const QString &name) const { return QDir(folder->path()).filePath(name); }
+    void openFolder(int mode = 0);
+
+    std::unique_ptr<BrowserFixture> fixture;
+    std::unique_ptr<QTemporaryDir> folder;
+    TFormPreViews *browser = nullptr;
+};
+
+void TstDisplay::init()
+{
+    fixture = std::make_unique<BrowserFixture>();
+    folder = std::make_unique<QTemporaryDir>();
+}
+
+void TstDisplay::openFolder(int mode)
+{
+    browser = &fixture->open(mode);
+    layOut(*browser);
+    QVERIFY(browser->DirectoryListBox1->setDirectory(folder->path()));
+}
+
+void TstDisplay::fitPicture_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QRect>("expected");
+
+    QTest::newRow("fits: centred") << 0 << QSize(300, 200) << QRect(460, 208, 300, 200);
+    QTest::newRow("fits the room exactly") << 0 << QSize(700, 616) << QRect(260, 0, 700, 616);
+    QTest::newRow("as wide as the room, higher: only too high")
+        << 0 << QSize(700, 617) << QRect(263, 2, 694, 612);
+    QTest::newRow("only too high") << 0 << QSize(700, 2000) << QRect(503, 2, 214, 612);
+    QTest::newRow("as high as the room, wider: only too wide")
+        << 0 << QSize(1400, 616) << QRect(261, 154, 696, 307);
+    QTest::newRow("too large, height limits") << 0 << QSize(1000, 2000) << QRect(456, 1, 307, 614);
+    QTest::newRow("too large, width limits") << 0 << QSize(2000, 1000) << QRect(261, 133, 696, 349);
+    QTest::newRow("tie dw == dh: width") << 0 << QSize(1400, 1232) << QRect(261, 1, 696, 614);
+    QTest::newRow("camera photo") << 0 << QSize(6000, 4000) << QRect(261, 75, 696, 465);
+    QTest::newRow("upright camera photo") << 0 << QSize(4000, 6000) << QRect(405, 1, 409, 614);
+    QTest::newRow("slides: fits above the strip") << 1 << QSize(300, 200) << QRect(460, 164, 300, 200);
+    QTest::newRow("slides: only too high") << 1 << QSize(700, 2000) << QRect(518, 2, 183, 524);
+    QTest::newRow("slides: height limits") << 1 << QSize(1000, 2000) << QRect(478, 1, 263, 526);
+    QTest::newRow("slides: tie") << 1 << QSize(1400, 1232) << QRect(311, 1, 597, 526);
+    QTest::newRow("width 0 leaves it") << 0 << QSize(0, 200) << QRect(-7, -7, 7, 7);
+    QTest::newRow("height 0 leaves it") << 0 << QSize(300, 0) << QRect(-7, -7, 7, 7);
+}
+
+void TstDisplay::fitPicture()
+{
+    QFETCH(int, mode);
+    QFETCH(QSize, picture);
+    QFETCH(QRect, expected);
+
+    openFolder(mode);
+    browser->SlideSize = 2;
+    layOut(*browser);
+    browser->PictureLeft = browser->PictureTop = -7;
+    browser->PictureWidth = browser->PictureHeight = 7;
+    browser->FitPicture(picture.width(), picture.height());
+    QCOMPARE(fitted(*browser), expected);
+}
+
+void TstDisplay::jpegScales()
+{
+    BrowserFixture::writeFile(path(QStringLiteral("big.jpg")),
+                              BrowserFixture::pictureBytes(QSize(1600, 1200), "jpg"));
+    openFolder();
+    const QRect fullRect = browser->Image1->geometry();
+    QCOMPARE(fullRect, QRect(261, 46, 696, 523));
+    QCOMPARE(browser->Image1->picture().image.size(), QSize(1600, 1200));
+    QCOMPARE(browser->Image1->picture().kind, Picture::Kind::Jpeg);
+
+    // Same rectangle at an eighth, more coarsely; a stored scale out of
+    // range decodes at an eighth too.
+    for (int scale : {3, 7, -1}) {
+        browser->JpegScale = scale;
+        browser->Redisplay();
+        QCOMPARE(browser->Image1->geometry(), fullRect);
+        QCOMPARE(browser->Image1->picture().image.size(), QSize(200, 150));
+    }
+    browser->JpegScale = 1;
+    browser->Redisplay();
+    QCOMPARE(browser->Image1->picture().image.size(), QSize(800, 600));
+
+    // The actual-size view shows the decoded size, at the navigator's edge.
+    browser->JpegScale = 3;
+    browser->Redisplay();
+    browser->Nature1->trigger();
+    QVERIFY(!browser->Nature1->isEnabled());
+    QCOMPARE(browser->Image1->geometry(), QRect(browser->Panel1->width(), 1, 200, 150));
+    QVERIFY(!fixture->form->SpeedButton4->isEnabled());
+    QVERIFY(fixture->form->SpeedButton1->isEnabled());
+    // Another file keeps the view, at the fitted rectangle's corner.
+    browser->ListBox1Click(nullptr);
+    QCOMPARE(browser->Image1->geometry(), QRect(261, 46, 200, 150));
+    // A mode command leads back to the fitted view.
+    fixture->form->SpeedButton1Click(nullptr);
+    QVERIFY(browser->Nature1->isEnabled());
+    QVERIFY(browser->Image1->Stretch);
+    QCOMPARE(browser->Image1->geometry(), fullRect);
+    QVERIFY(fixture->box->shown().isEmpty());
+}
+
+void TstDisplay::scaleCommandStoresAndMarks()
+{
+    BrowserFixture::touch(path(QStringLiteral("a.jpg")));
+    openFolder();
+    browser->QuarterSize1->trigger();
+    QCOMPARE(browser->JpegScale, 2);
+    QCOMPARE(fixture->form->ReadSettingInt(QStringLiteral("compres")), 2);
+    QCOMPARE(browser->Image1->picture().image.size(), QSize(4, 3));
+    TForm1 &form = *fixture->form;
+    const QList<QAction *> marks{form.FullSize1, form.HalfSize1, form.QuarterSize1,
+                                 form.EighthSize11, browser->FullSize1, browser->HalfSize1,
+                                 browser->QuarterSize1, browser->EighthSize1};
+    for (int i = 0; i < marks.size(); ++i)
+        QCOMPARE(marks[i]->isChecked(), i % 4 == 2);
+
+    // The main menu's items redisplay and mark, but do not store.
+    form.HalfSize1->trigger();
+    QCOMPARE(browser->JpegScale, 1);
+    QCOMPARE(form.ReadSettingInt(QStringLiteral("compres")), 2);
+    for (int i = 0; i < marks.size(); ++i)
+        QCOMPARE(marks[i]->isChecked(), i % 4 == 1);
+}
+
+void TstDisplay::errorsByKind()
+{
+    BrowserFixture::writeFile(path(QStringLiteral("a_jpeg.bmp")),
+                              BrowserFixture::pictureBytes(QSize(16, 12), "jpg"));
+    BrowserFixture::writeFile(path(QStringLiteral("b_text.jpg")), "just some words");
+    BrowserFixture::writeFile(path(QStringLiteral("c_text.ico")), "just some words");
+    BrowserFixture::writeFile(path(QStringLiteral("d_good.jpg")),
+                              BrowserFixture::pictureBytes(QSize(40, 30), "jpg"));
+    BrowserFixture::writeFile(path(QStringLiteral("e_gone.jpg")),
+                              BrowserFixture::pictureBytes(QSize(16, 12), "jpg"));
+    BrowserFixture::writeFile(
+        path(QStringLiteral("f_damaged.jpg")),
+        withoutQuantTables(BrowserFixture::pictureBytes(QSize(32, 32), "jpg")));
+    openFolder();
+    fixture->box->clear();
+
+    const auto shows = [this](const QString &name) {
+        select(*browser, name);
+        return browser->Image1->picture().image.size();
+    };
+    QCOMPARE(shows(QStringLiteral("d_good.jpg")), QSize(40, 30));
+    const QRect goodRect = browser->Image1->geometry();
+    fixture->form->SpeedButton7->setEnabled(false);
+
+    shows(QStringLiteral("a_jpeg.bmp"));
+    shows(QStringLiteral("b_text.jpg"));
+    QFile::remove(path(QStringLiteral("e_gone.jpg")));
+    shows(QStringLiteral("e_gone.jpg"));
+    QCOMPARE(fixture->box->texts(QStringLiteral("box")),
+             (QStringList{message(path(QStringLiteral("a_jpeg.bmp")), "bmp"),
+                          message(path(QStringLiteral("b_text.jpg")), "jpg(jpeg)"),
+                          message(path(QStringLiteral("e_gone.jpg")), "jpg(jpeg)")}));
+    for (const auto &shown : fixture->box->shown())
+        QCOMPARE(shown.caption, QStringLiteral("Ошибка"));
+    // The previous picture, its place and the step buttons stay.
+    QCOMPARE(browser->Image1->picture().image.size(), QSize(40, 30));
+    QCOMPARE(browser->Image1->geometry(), goodRect);
+    QVERIFY(!fixture->form->SpeedButton7->isEnabled());
+
+    // Damaged data behind a good header fails silently.
+    fixture->box->clear();
+    QCOMPARE(shows(QStringLiteral("f_damaged.jpg")), QSize(40, 30));
+    QVERIFY(fixture->box->shown().isEmpty());
+
+    // An icon that cannot be read is reported and frees the step buttons.
+    shows(QStringLiteral("c_text.ico"));
+    QCOMPARE(fixture->box->texts(QStringLiteral("box")),
+             QStringList{message(path(QStringLiteral("c_text.ico")), "ico")});
+    QVERIFY(fixture->form->SpeedButton7->isEnabled());
+    QCOMPARE(browser->Image1->size(), QSize(100, 100));
+}
+
+void TstDisplay::damagedFilesNeverCrash()
+{
+    const QByteArray jpeg = BrowserFixture::pictureBytes(QSize(64, 48), "jpg");
+    const QByteArray bmp = BrowserFixture::pictureBytes(QSize(64, 48), "bmp");
+    const QByteArray ico = BrowserFixture::pictureBytes(QSize(32, 32), "ico");
+    int n = 0;
+    for (const auto &[good, extension] : {std::pair{jpeg, "jpg"}, {bmp, "bmp"}, {ico, "ico"}}) {
+        QByteArray garbage = good;
+        for (qsizetype i = good.size() / 3; i < good.size(); i += 7)
+            garbage[i] = char(i * 31);
+        // Headers that claim an enormous picture.
+        QByteArray hugeHeader = good;
+        if (qstrcmp(extension, "bmp") == 0)
+            hugeHeader.replace(18, 8, QByteArray::fromHex("ffffff7fffffff7f"));
+        if (qstrcmp(extension, "jpg") == 0) {
+            const qsizetype frame = hugeHeader.indexOf("\xff\xc0");
+            hugeHeader.replace(frame + 5, 4, QByteArray::fromHex("ffdcffdc"));
+        }
+        for (const QByteArray &damaged : {good.left(good.size() / 2), good.left(20), garbage,
+                                          hugeHeader, QByteArray(1, '\xff')})
+            BrowserFixture::writeFile(path(QStringLiteral("%1.%2").arg(n++).arg(extension)), damaged);
+    }
+    fixture->box->boxAnswers.clear();
+    openFolder();
+    for (int mode : {0, 2}) {
+        fixture->open(mode);
+        for (int row = 0; row < browser->ListBox1->count(); ++row)
+            browser->ListBox1->setCurrentRow(row);
+    }
+    QVERIFY(browser->ListBox1->count() == n);
+}
+
+void TstDisplay::icons()
+{
+    BrowserFixture::touch(path(QStringLiteral("a.ico")));
+    BrowserFixture::touch(path(QStringLiteral("b.jpg")));
+    BrowserFixture::touch(path(QStringLiteral("c.bmp")));
+    openFolder(0);
+    TForm1 &form = *fixture->form;
+    const auto turnCommands = [&] {
+        return QList<bool>{form.SpeedButton4->isEnabled(),  form.SpeedButton5->isEnabled(),
+                           form.SpeedButton6->isEnabled(),  form.SpeedButton13->isEnabled(),
+                           browser->CopyClip1->isEnabled(), browser->LeftRotate1->isEnabled(),
+                           browser->RightRotate1->isEnabled(), browser->Turn1->isEnabled(),
+                           browser->InitialPlace->isEnabled()};
+    };
+    const QList<bool> allOff(9, false);
+    const QList<bool> allOn(9, true);
+
+    // Photo mode: the hidden strip's height is taken off.
+    QCOMPARE(browser->ListBox1->currentRow(), 0);
+    const int e = 1 + browser->Panel1->width();
+    const int strip = browser->Panel2->height();
+    QCOMPARE(browser->Image1->geometry(),
+             QRect(e + (963 - e) / 2 - 50, (616 - strip) / 2 - 50, 100, 100));
+    QCOMPARE(browser->Image1->picture().kind, Picture::Kind::Icon);
+    QCOMPARE(browser->Image1->pictureRect(), QRect(0, 0, 16, 16));
+    QCOMPARE(turnCommands(), allOff);
+
+    select(*browser, QStringLiteral("b.jpg"));
+    QCOMPARE(turnCommands(), allOn);
+    select(*browser, QStringLiteral("a.ico"));
+    QCOMPARE(turnCommands(), allOff);
+    select(*browser, QStringLiteral("c.bmp"));
+    QCOMPARE(turnCommands(), allOn);
+
+    // Slides mode: centred on the whole height.
+    fixture->open(1);
+    layOut(*browser);
+    select(*browser, QStringLiteral("a.ico"));
+    QCOMPARE(browser->Image1->geometry(), QRect(e + (963 - e) / 2 - 50, 616 / 2 - 50, 100, 100));
+}
+
+void TstDisplay::panning()
+{
+    BrowserFixture::writeFile(path(QStringLiteral("a.jpg")),
+                              BrowserFixture::pictureBytes(QSize(300, 200), "jpg"));
+    openFolder();
+    const QPoint home = browser->Image1->pos();
+    browser->Image1MouseDown(Qt::LeftButton, Qt::NoModifier, 10, 10);
+    QVERIFY(!browser->Panning);
+    browser->Image1MouseDown(Qt::LeftButton, Qt::AltModifier, 10, 10);
+    QVERIFY(browser->Panning);
+
+    browser->Image1MouseMove(Qt::AltModifier, 60, 60); // 50 and 50: nothing
+    QCOMPARE(browser->Image1->pos(), home);
+    browser->Image1MouseMove(Qt::AltModifier, 61, 12); // 51 right, 2 down
+    QCOMPARE(browser->Image1->pos(), home + QPoint(51, 2));
+    QCOMPARE(browser->PanLastX, 61);
+
+    // Alt released: paused, not ended.
+    browser->Image1MouseMove(Qt::NoModifier, 200, 200);
+    QCOMPARE(browser->Image1->pos(), home + QPoint(51, 2));
+    QVERIFY(browser->Panning);
+    browser->Image1MouseMove(Qt::AltModifier, 61, 100);
+    QCOMPARE(browser->Image1->pos(), home + QPoint(51, 90));
+
+    browser->Image1MouseUp(Qt::RightButton);
+    QVERIFY(!browser->Panning);
+    browser->Image1MouseMove(Qt::AltModifier, 400, 400);
+    QCOMPARE(browser->Image1->pos(), home + QPoint(51, 90));
+
+    // The next display puts the picture back.
+    browser->ListBox1Click(nullptr);
+    QCOMPARE(browser->Image1->pos(), home);
+    // The real widget feeds the same handlers.
+    QTest::mousePress(browser->Image1, Qt::LeftButton, Qt::AltModifier, QPoint(5, 5));
+    QVERIFY(browser->Panning);
+    QTest::mouseRelease(browser->Image1, Qt::LeftButton, Qt::AltModifier, QPoint(5, 5));
+    QVERIFY(!browser->Panning);
+}
+
+QTEST_MAIN(TstDisplay)
+#include "tst_display.moc"
