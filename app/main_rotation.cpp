@@ -19,7 +19,7 @@ void TForm1::SpeedButton6Click(QObject *sender)
     const QImage &turned = FormPreViews->RotatedBitmap;
     FormPreViews->FitPicture(turned.width(), turned.height());
     FormPreViews->ApplyPictureRect();
-    FormPreViews->Image1->setPicture(Picture::bitmap(turned));
+    FormPreViews->ShowPicture(Picture::bitmap(turned));
 }
 
 // Each menu item enables its toolbar twin and runs it.

@@ -80,15 +80,21 @@ void TFormPreViews::ListBox1Click(QObject *sender)
             return;
         }
         FitPicture(size->width(), size->height());
-        // The previous picture stays until the new one decoded whole.
-        if (!decodeJpegInto(*bytes, scaleDenominator(JpegScale), DctMethod::Default, decodeBuffer))
+        // Decoded into a spare buffer: the previous picture stays on screen
+        // until the new one decoded whole.
+        const int denominator = scaleDenominator(JpegScale);
+        QImage decoded = buffers.take(QSize((size->width() + denominator - 1) / denominator,
+                                            (size->height() + denominator - 1) / denominator),
+                                      QImage::Format_RGB32);
+        if (!decodeJpegInto(*bytes, denominator, DctMethod::Default, decoded)) {
+            buffers.giveBack(std::move(decoded));
             return;
-        ApplyPictureRect();
-        if (!panorama) {
-            Picture previous =
-                Image1->setPicture(Picture{Picture::Kind::Jpeg, *bytes, std::move(decodeBuffer)});
-            decodeBuffer = std::move(previous.image);
         }
+        ApplyPictureRect();
+        if (panorama)
+            buffers.giveBack(std::move(decoded));
+        else
+            ShowPicture(Picture{Picture::Kind::Jpeg, *bytes, std::move(decoded)});
         setTurnCommandsEnabled(!panorama);
     } else if (kind == u"BMP") {
         Picture bitmap;
@@ -104,7 +110,7 @@ void TFormPreViews::ListBox1Click(QObject *sender)
         FitPicture(bitmap.image.width(), bitmap.image.height());
         ApplyPictureRect();
         if (!panorama)
-            Image1->setPicture(std::move(bitmap));
+            ShowPicture(std::move(bitmap));
     } else if (kind == u"ICO") {
         setTurnCommandsEnabled(false);
         const int h = Panel2->isHidden() ? Panel2->height() : 0;
@@ -119,7 +125,7 @@ void TFormPreViews::ListBox1Click(QObject *sender)
                 mainForm->SpeedButton7->setEnabled(true);
                 return;
             }
-            Image1->setPicture(std::move(*icon));
+            ShowPicture(std::move(*icon));
         }
     }
 
@@ -141,6 +147,11 @@ void TFormPreViews::ListBox1Click(QObject *sender)
         for (QAction *item : {LeftRotate1, RightRotate1, Turn1, InitialPlace})
             item->setEnabled(!icon);
     }
+}
+
+void TFormPreViews::ShowPicture(Picture picture)
+{
+    buffers.giveBack(Image1->setPicture(std::move(picture)).image);
 }
 
 void TFormPreViews::FitPicture(int Width, int Height)

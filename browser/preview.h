@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/picture.h"
+#include "platform/picturebuffers.h"
+
 #include <QImage>
 #include <QWidget>
 
@@ -116,6 +119,7 @@ public:
     void FullSize1Click(QObject *sender);
     void Nature1Click(QObject *sender);
     void MarkJpegScale(); // check marks of both windows' scale items
+    void ShowPicture(Picture picture); // into Image1, keeping the old pixels for reuse
     QString FilePath(const QString &name) const; // full path of a listed file
     static QString FileKind(const QString &name); // upper-cased text after the last "."
     // panning.cpp
@@ -157,7 +161,7 @@ private:
     void recordInHistory(const QString &folder);
 
     TForm1 *mainForm = nullptr;
-    QImage decodeBuffer; // the last picture's pixels, reused by the next decode
+    PictureBuffers buffers; // pixels of pictures let go, reused by the next decode or turn
 };
 
 // Ticks of the browser's timer, counted over the whole run; the file

@@ -19,19 +19,28 @@ bool TFormPreViews::RotatePicture(int Degrees)
     const QString path = FilePath(name);
 
     // The stored file at full size, whatever scale the view uses.
-    std::optional<QImage> working;
+    QImage working;
     if (kind == u"JPG" || kind == u"JPEG") {
-        if (const auto bytes = readFileBytes(path))
-            working = decodeJpeg(*bytes, 1);
+        const auto bytes = readFileBytes(path);
+        const auto size = bytes ? readJpegSize(*bytes) : std::nullopt;
+        if (!size)
+            return false;
+        working = buffers.take(*size, QImage::Format_RGB32);
+        if (!decodeJpegInto(*bytes, 1, DctMethod::Default, working))
+            working = QImage();
     } else if (kind == u"BMP") {
-        working = readBitmapFile(path);
+        working = readBitmapFile(path).value_or(QImage());
     }
-    if (!working)
+    if (working.isNull())
         return false;
-    QImage turned = quarterTurn(*working, Degrees);
-    if (turned.isNull())
+    const QSize turnedSize = Degrees == 180 ? working.size() : working.size().transposed();
+    QImage turned = buffers.take(turnedSize, QImage::Format_RGB32);
+    const bool done = quarterTurnInto(working, Degrees, turned);
+    buffers.giveBack(std::move(working));
+    if (!done)
         return false;
-    RotatedBitmap = std::move(turned);
+    std::swap(RotatedBitmap, turned);
+    buffers.giveBack(std::move(turned));
     return true;
 }
 
