@@ -24,8 +24,8 @@ TAboutBox::TAboutBox(QWidget *parent) : QDialog(parent)
     };
     ProductName = label(QStringLiteral("  Brindlewick"), QRect(75, 8, 112, 16));
     Version = label(QStringLiteral(" Версия           2.3 "), QRect(74, 29, 100, 16));
-    Copyright = label(QStringLiteral("Свободная программа, сделана с любовью к фото"),
-                      QRect(3, 54, 257, 21));
+    Copyright = label(
+        QStringLiteral("Свободная программа, сделана с любовью к фото"), QRect(3, 54, 257, 21));
     Copyright->setAlignment(Qt::AlignCenter);
 
     ProgramIcon = new QLabel(Panel1);

@@ -47,7 +47,7 @@ void TFormCover::FormCreate()
     auto picture = decodeJpeg(bytes, 1, DctMethod::Default, &error);
     if (!picture)
         throw std::runtime_error(error.toStdString());
-    Image1->setPicture(Picture{Picture::Kind::Jpeg, bytes, std::move(*picture)});
+    Image1->setPicture(Picture {Picture::Kind::Jpeg, bytes, std::move(*picture)});
 }
 
 void TFormCover::SetNotifyWindow(QObject *window)

@@ -25,8 +25,8 @@ TAboutBox1::TAboutBox1(QWidget *parent) : QDialog(parent)
     // The window was laid out at 120 pixels per inch and follows the screen's.
     const qreal factor = logicalDpiY() / 120.0;
     const auto scaled = [factor](int left, int top, int width, int height) {
-        return QRect(int(left * factor), int(top * factor), int(width * factor),
-                     int(height * factor));
+        return QRect(
+            int(left * factor), int(top * factor), int(width * factor), int(height * factor));
     };
 
     Panel1 = new QFrame(this);

@@ -48,16 +48,16 @@ void TForm1::PanelResize(QObject *)
 
     SpeedButton1->move(1, SpeedButton1->y());
     QWidget *previous = SpeedButton1;
-    for (QWidget *control : std::initializer_list<QWidget *>{
-             SpeedButton2, SpeedButton12, SpeedButton3, ComboBox1, SpeedButton4, SpeedButton5,
-             SpeedButton13, SpeedButton6, Edit1}) {
+    for (QWidget *control :
+        std::initializer_list<QWidget *> {SpeedButton2, SpeedButton12, SpeedButton3, ComboBox1,
+            SpeedButton4, SpeedButton5, SpeedButton13, SpeedButton6, Edit1}) {
         placeAfter(control, previous);
         previous = control;
     }
     SpeedButton11->move(Panel->width() - SpeedButton11->width() - 1, SpeedButton11->y());
     QWidget *next = SpeedButton11;
-    for (QWidget *control :
-         std::initializer_list<QWidget *>{SpeedButton10, SpeedButton9, SpeedButton8, SpeedButton7}) {
+    for (QWidget *control : std::initializer_list<QWidget *> {
+             SpeedButton10, SpeedButton9, SpeedButton8, SpeedButton7}) {
         placeBefore(control, next);
         next = control;
     }
@@ -66,9 +66,8 @@ void TForm1::PanelResize(QObject *)
     const int infoWidth = SpeedButton7->x() - SpeedButton6->x() - SpeedButton6->width() - 1;
     Edit1->resize(std::max(infoWidth, 0), Edit1->height());
 
-    for (QWidget *button : std::initializer_list<QWidget *>{SpeedButton4, SpeedButton5, SpeedButton6,
-                                                           SpeedButton7, SpeedButton8, SpeedButton13,
-                                                           SpeedButton3})
+    for (QWidget *button : std::initializer_list<QWidget *> {SpeedButton4, SpeedButton5,
+             SpeedButton6, SpeedButton7, SpeedButton8, SpeedButton13, SpeedButton3})
         button->setEnabled(false);
     for (QAction *item : {Initial, Save1, Save2, Delete1, Turn, Left1, Right1})
         item->setEnabled(false);
@@ -140,20 +139,22 @@ void TForm1::WMBrowserClosed()
     EnableViewMenus(false);
 }
 
+// The button and the menu item are off while their window is open.
+void TForm1::openModal(QWidget *button, QAction *item, std::unique_ptr<QDialog> window)
+{
+    button->setEnabled(false);
+    item->setEnabled(false);
+    dialogs().execModal(std::move(window));
+    button->setEnabled(true);
+    item->setEnabled(true);
+}
+
 void TForm1::About1Click(QObject *)
 {
-    SpeedButton10->setEnabled(false);
-    About1->setEnabled(false);
-    dialogs().execModal(std::make_unique<TAboutBox>(this));
-    SpeedButton10->setEnabled(true);
-    About1->setEnabled(true);
+    openModal(SpeedButton10, About1, std::make_unique<TAboutBox>(this));
 }
 
 void TForm1::Help2Click(QObject *)
 {
-    SpeedButton9->setEnabled(false);
-    Help2->setEnabled(false);
-    dialogs().execModal(std::make_unique<TAboutBox1>(this));
-    SpeedButton9->setEnabled(true);
-    Help2->setEnabled(true);
+    openModal(SpeedButton9, Help2, std::make_unique<TAboutBox1>(this));
 }

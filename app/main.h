@@ -3,9 +3,12 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <memory>
+
 class ColorPanel;
 class QAction;
 class QComboBox;
+class QDialog;
 class QLineEdit;
 class QMdiArea;
 class QMdiSubWindow;
@@ -55,30 +58,29 @@ public:
     QMenu *N3 = nullptr;
     QAction *Photo1 = nullptr, *Slide1 = nullptr, *Study1 = nullptr;
     QMenu *N2 = nullptr;
-    QAction *N12 = nullptr, *BigSlide1 = nullptr, *AverageSlide1 = nullptr,
-            *SmallSlide1 = nullptr, *N9 = nullptr, *Size31 = nullptr, *Size21 = nullptr,
-            *Size11 = nullptr, *N6 = nullptr, *ButtonColor = nullptr, *PreViewPanel1 = nullptr,
-            *PanelSlides1 = nullptr, *ButtonNavigateViewColor1 = nullptr,
-            *WindowsDisk = nullptr, *Directory = nullptr, *Filter = nullptr,
-            *Filepanel = nullptr, *Pause1 = nullptr;
+    QAction *N12 = nullptr, *BigSlide1 = nullptr, *AverageSlide1 = nullptr, *SmallSlide1 = nullptr,
+            *N9 = nullptr, *Size31 = nullptr, *Size21 = nullptr, *Size11 = nullptr, *N6 = nullptr,
+            *ButtonColor = nullptr, *PreViewPanel1 = nullptr, *PanelSlides1 = nullptr,
+            *ButtonNavigateViewColor1 = nullptr, *WindowsDisk = nullptr, *Directory = nullptr,
+            *Filter = nullptr, *Filepanel = nullptr, *Pause1 = nullptr;
     QMenu *N11 = nullptr;
-    QAction *N21 = nullptr, *Tuda1 = nullptr, *Suda1 = nullptr, *N14 = nullptr,
-            *Initial = nullptr, *Left1 = nullptr, *Right1 = nullptr, *Turn = nullptr,
-            *JPG1 = nullptr, *FullSize1 = nullptr, *HalfSize1 = nullptr,
-            *QuarterSize1 = nullptr, *EighthSize11 = nullptr;
+    QAction *N21 = nullptr, *Tuda1 = nullptr, *Suda1 = nullptr, *N14 = nullptr, *Initial = nullptr,
+            *Left1 = nullptr, *Right1 = nullptr, *Turn = nullptr, *JPG1 = nullptr,
+            *FullSize1 = nullptr, *HalfSize1 = nullptr, *QuarterSize1 = nullptr,
+            *EighthSize11 = nullptr;
     QAction *N8 = nullptr;
     QMenu *Help1 = nullptr;
     QAction *Help2 = nullptr, *About1 = nullptr;
 
     // State.
-    QPointer<TFormCover> FormCover;       // the cover while CoverOpen; it disposes of itself
+    QPointer<TFormCover> FormCover; // the cover while CoverOpen; it disposes of itself
     TFormPreViews *FormPreViews = nullptr; // the browser while BrowserOpen
     QPointer<QMdiSubWindow> BrowserWindow; // the sub-window that holds the browser
-    int PauseIndex = 0;                   // slideshow pause is PauseIndex + 4 ticks
-    int TickCounter = 0;                  // ticks counted by the slideshow
+    int PauseIndex = 0; // slideshow pause is PauseIndex + 4 ticks
+    int TickCounter = 0; // ticks counted by the slideshow
     bool CoverOpen = false;
     bool BrowserOpen = false;
-    bool CloseRequested = false;          // the settings could not be read: the program ends
+    bool CloseRequested = false; // the settings could not be read: the program ends
 
     // main.cpp
     void FormCreate();
@@ -133,11 +135,13 @@ private:
     // main_controls.cpp
     void createToolbar();
     void createMenus();
-    SpeedButton *addSpeedButton(int tag, const QString &hint, const QString &picture,
-                                void (TForm1::*handler)(QObject *));
+    SpeedButton *addSpeedButton(
+        int tag, const QString &hint, const QString &picture, void (TForm1::*handler)(QObject *));
     QAction *addItem(QMenu *menu, const QString &caption, void (TForm1::*handler)(QObject *));
     QAction *addTitle(QMenu *menu, const QString &caption);
     void assignShortcuts();
+    // main.cpp
+    void openModal(QWidget *button, QAction *item, std::unique_ptr<QDialog> window);
     void applyStoredSettings();
     // main_modes.cpp
     void openBrowser(int mode, SpeedButton *modeButton);

@@ -17,7 +17,7 @@
 
 namespace {
 constexpr qint32 kToolbarColor = 16777194; // red EA, green FF, blue FF
-constexpr qint32 kMoneyGreen = 12639424;    // red C0, green DC, blue C0
+constexpr qint32 kMoneyGreen = 12639424; // red C0, green DC, blue C0
 
 QFont pixelFont(int pixels, bool bold = false)
 {
@@ -51,14 +51,15 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(1000);
-    connect(Timer1, &QTimer::timeout, this, [this] { runGuarded([this] { Timer1Timer(Timer1); }); });
+    connect(
+        Timer1, &QTimer::timeout, this, [this] { runGuarded([this] { Timer1Timer(Timer1); }); });
     Timer1->start();
 }
 
 TForm1::~TForm1() = default;
 
-SpeedButton *TForm1::addSpeedButton(int tag, const QString &hint, const QString &pictureName,
-                                    void (TForm1::*handler)(QObject *))
+SpeedButton *TForm1::addSpeedButton(
+    int tag, const QString &hint, const QString &pictureName, void (TForm1::*handler)(QObject *))
 {
     auto *button = new SpeedButton(Panel);
     button->Tag = tag;
@@ -67,7 +68,7 @@ SpeedButton *TForm1::addSpeedButton(int tag, const QString &hint, const QString 
     button->setGeometry(0, 1, 30, 28);
     if (handler) {
         connect(button, &QAbstractButton::clicked, this,
-                [this, button, handler] { runGuarded([&] { (this->*handler)(button); }); });
+            [this, button, handler] { runGuarded([&] { (this->*handler)(button); }); });
     }
     return button;
 }
@@ -92,20 +93,20 @@ void TForm1::createToolbar()
     connect(Panel, &ColorPanel::resized, this, [this] { PanelResize(Panel); });
 
     // Handlers of later commands are connected where those commands live.
-    SpeedButton1 = addSpeedButton(
-        1, QStringLiteral("Просмотр альбома|Просмотр  альбома по одной фотографии в окне программы  "),
+    SpeedButton1 = addSpeedButton(1,
+        QStringLiteral("Просмотр альбома|Просмотр  альбома по одной фотографии в окне программы  "),
         QStringLiteral("mode_photo"), &TForm1::SpeedButton1Click);
     SpeedButton2 = addSpeedButton(2, QStringLiteral("Слайд|Просмотр фото и пленки (слайдов)"),
-                                  QStringLiteral("mode_slides"), &TForm1::SpeedButton2Click);
+        QStringLiteral("mode_slides"), &TForm1::SpeedButton2Click);
     SpeedButton12 = addSpeedButton(3, QStringLiteral("Панорама|Панорама (эскиз) файлов альбома"),
-                                   QStringLiteral("mode_panorama"), &TForm1::SpeedButton12Click);
-    SpeedButton3 = addSpeedButton(0, QStringLiteral("Автолистание|Листать по кругу фото из альбома"),
-                                  QStringLiteral("slideshow_up"), nullptr);
+        QStringLiteral("mode_panorama"), &TForm1::SpeedButton12Click);
+    SpeedButton3
+        = addSpeedButton(0, QStringLiteral("Автолистание|Листать по кругу фото из альбома"),
+            QStringLiteral("slideshow_up"), nullptr);
     SpeedButton3->setGroupIndex(1);
     SpeedButton3->setPictures(picture(QStringLiteral("slideshow_up")),
-                              picture(QStringLiteral("slideshow_disabled")),
-                              picture(QStringLiteral("slideshow_pressed")),
-                              picture(QStringLiteral("slideshow_down")));
+        picture(QStringLiteral("slideshow_disabled")), picture(QStringLiteral("slideshow_pressed")),
+        picture(QStringLiteral("slideshow_down")));
 
     ComboBox1 = new QComboBox(Panel);
     ComboBox1->setEditable(true);
@@ -115,17 +116,20 @@ void TForm1::createToolbar()
     setTextColor(ComboBox1, Qt::blue);
     ComboBox1->setEditText(QStringLiteral(" Пауза"));
 
-    SpeedButton4 = addSpeedButton(
-        1, QStringLiteral("Повернуть вправо|Повернуть вправо на 90 градусов  относительно  исходного фото "),
+    SpeedButton4 = addSpeedButton(1,
+        QStringLiteral(
+            "Повернуть вправо|Повернуть вправо на 90 градусов  относительно  исходного фото "),
         QStringLiteral("rotate_right"), &TForm1::SpeedButton6Click);
-    SpeedButton5 = addSpeedButton(
-        2, QStringLiteral("Перевернуть|Повернуть  на 180 градусов  относительно исходного   фото"),
+    SpeedButton5 = addSpeedButton(2,
+        QStringLiteral("Перевернуть|Повернуть  на 180 градусов  относительно исходного   фото"),
         QStringLiteral("rotate_180"), &TForm1::SpeedButton6Click);
-    SpeedButton13 = addSpeedButton(4, QStringLiteral("Исходное положение|Вернуть фото в исходное положение"),
-                                   QStringLiteral("rotate_initial"), &TForm1::SpeedButton6Click);
+    SpeedButton13
+        = addSpeedButton(4, QStringLiteral("Исходное положение|Вернуть фото в исходное положение"),
+            QStringLiteral("rotate_initial"), &TForm1::SpeedButton6Click);
     SpeedButton13->resize(31, 28);
-    SpeedButton6 = addSpeedButton(
-        3, QStringLiteral("Повернуть влево|Повернуть влево на 90 градусов относительно  исходного фото"),
+    SpeedButton6 = addSpeedButton(3,
+        QStringLiteral(
+            "Повернуть влево|Повернуть влево на 90 градусов относительно  исходного фото"),
         QStringLiteral("rotate_left"), &TForm1::SpeedButton6Click);
 
     Edit1 = new QLineEdit(Panel);
@@ -138,17 +142,17 @@ void TForm1::createToolbar()
     Edit1->setFont(infoFont);
     setTextColor(Edit1, Qt::blue);
 
-    SpeedButton7 = addSpeedButton(2, QStringLiteral("Листать назад|Листать назад"),
-                                  QStringLiteral("step_back"), nullptr);
+    SpeedButton7 = addSpeedButton(
+        2, QStringLiteral("Листать назад|Листать назад"), QStringLiteral("step_back"), nullptr);
     SpeedButton8 = addSpeedButton(1, QStringLiteral("Листать вперед|Листать вперед"),
-                                  QStringLiteral("step_forward"), nullptr);
-    SpeedButton9 = addSpeedButton(
-        0, QStringLiteral("Помощь|О том, что может программа и как с ней работать"),
+        QStringLiteral("step_forward"), nullptr);
+    SpeedButton9 = addSpeedButton(0,
+        QStringLiteral("Помощь|О том, что может программа и как с ней работать"),
         QStringLiteral("help"), &TForm1::Help2Click);
-    SpeedButton10 = addSpeedButton(0, QStringLiteral("About|О программе"), QStringLiteral("about"),
-                                   &TForm1::About1Click);
-    SpeedButton11 = addSpeedButton(0, QStringLiteral("Выход|Закрыть программу"),
-                                   QStringLiteral("exit"), &TForm1::Exit1Click);
+    SpeedButton10 = addSpeedButton(
+        0, QStringLiteral("About|О программе"), QStringLiteral("about"), &TForm1::About1Click);
+    SpeedButton11 = addSpeedButton(
+        0, QStringLiteral("Выход|Закрыть программу"), QStringLiteral("exit"), &TForm1::Exit1Click);
 }
 
 QAction *TForm1::addItem(QMenu *menu, const QString &caption, void (TForm1::*handler)(QObject *))
@@ -156,7 +160,7 @@ QAction *TForm1::addItem(QMenu *menu, const QString &caption, void (TForm1::*han
     QAction *item = menu->addAction(caption);
     if (handler) {
         connect(item, &QAction::triggered, this,
-                [this, item, handler] { runGuarded([&] { (this->*handler)(item); }); });
+            [this, item, handler] { runGuarded([&] { (this->*handler)(item); }); });
     }
     return item;
 }

@@ -8,8 +8,8 @@ class TAboutBox1;
 class QDialog;
 
 // The values the whole program shares; each is set once at start-up.
-extern TForm1 *Form1;         // the main window
-extern QString ProgramDir;    // the folder current at start-up
-extern QDialog *HistoryForm;  // the folder history dialog, never shown
-extern TAboutBox *AboutBox;   // created at start-up, never shown
+extern TForm1 *Form1; // the main window
+extern QString ProgramDir; // the folder current at start-up
+extern QDialog *HistoryForm; // the folder history dialog, never shown
+extern TAboutBox *AboutBox; // created at start-up, never shown
 extern TAboutBox1 *AboutBox1; // created at start-up, never shown

@@ -54,7 +54,8 @@ QString TForm1::ReadSettingString(const QString &name)
     const auto value = key->value(name);
     if (!value)
         return QString();
-    if (value->kind != SettingValue::Kind::String && value->kind != SettingValue::Kind::ExpandString)
+    if (value->kind != SettingValue::Kind::String
+        && value->kind != SettingValue::Kind::ExpandString)
         return kUnreadableString;
     return value->text;
 }
@@ -101,10 +102,11 @@ void TForm1::LoadSettings(const QString &StartFolder)
             key->close();
         } catch (const BadStoredValue &) {
             key->close();
-            dialogs().messageBox(QStringLiteral("Ошибка работы с реестромю. Удалите в реестре \n"
-                                                "раздел HKEY_CURRENT_USER\\Software\\Oskel\\Brindlewick\n"
-                                                "Стартуйте приложение вновь!"),
-                                 QStringLiteral("Ошибка"), Dialogs::Buttons::Ok, Dialogs::Icon::None);
+            dialogs().messageBox(
+                QStringLiteral("Ошибка работы с реестромю. Удалите в реестре \n"
+                               "раздел HKEY_CURRENT_USER\\Software\\Oskel\\Brindlewick\n"
+                               "Стартуйте приложение вновь!"),
+                QStringLiteral("Ошибка"), Dialogs::Buttons::Ok, Dialogs::Icon::None);
             CloseRequested = true;
             close();
             return;
@@ -124,7 +126,7 @@ void TForm1::LoadSettings(const QString &StartFolder)
     key->writeInt(QStringLiteral("down1"), SpeedButton3->isDownState() ? 1 : 0);
     const qint32 designed = Panel->Color();
     for (const char *name : {"buttonpanel", "panelphoto", "listdir", "filepanel", "navpancolor",
-                             "windowsdisk", "directory", "filterfile", "pauzacolor", "panelslides"})
+             "windowsdisk", "directory", "filterfile", "pauzacolor", "panelslides"})
         key->writeInt(QString::fromLatin1(name), designed);
     key->writeInt(QStringLiteral("pausa"), 3);
     key->writeInt(QStringLiteral("compres"), 0);
@@ -142,10 +144,11 @@ void TForm1::applyStoredSettings()
 {
     auto key = programKey();
     key->open(false);
-    const auto get = [&key](const char *name) { return requireInt(*key, QString::fromLatin1(name)); };
+    const auto get
+        = [&key](const char *name) { return requireInt(*key, QString::fromLatin1(name)); };
 
     const qint32 scale = get("compres");
-    const QList<QAction *> scaleItems{FullSize1, HalfSize1, QuarterSize1, EighthSize11};
+    const QList<QAction *> scaleItems {FullSize1, HalfSize1, QuarterSize1, EighthSize11};
     if (scale >= 0 && scale < scaleItems.size())
         scaleItems[scale]->setChecked(true);
 

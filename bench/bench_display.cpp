@@ -37,7 +37,7 @@ QImage cameraLikePicture(QSize size)
         for (int x = 0; x < size.width(); ++x) {
             const int n = int(noise.bounded(24));
             row[x] = qRgb((x * 255 / size.width() + n) & 0xff, (y * 255 / size.height() + n) & 0xff,
-                          ((x + y) / 40 % 2 ? 200 : 60) + n / 2);
+                ((x + y) / 40 % 2 ? 200 : 60) + n / 2);
         }
     }
     return image;
@@ -51,7 +51,7 @@ void bareDecode(const QByteArray &bytes, int denominator, std::vector<unsigned c
     cinfo.err = jpeg_std_error(&err);
     jpeg_create_decompress(&cinfo);
     jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char *>(bytes.constData()),
-                 static_cast<unsigned long>(bytes.size()));
+        static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&cinfo, TRUE);
     cinfo.out_color_space = JCS_EXT_BGRA;
     cinfo.scale_num = 1;

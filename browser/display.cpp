@@ -45,17 +45,16 @@ QString TFormPreViews::FilePath(const QString &name) const
 void TFormPreViews::reportUnreadable(const QString &path, const QString &kindText)
 {
     dialogs().messageBox(QStringLiteral("Файл ") + path + QStringLiteral(" не является файлом ")
-                             + kindText
-                             + QStringLiteral(" или файл отсутствует\n на диске. Удалите файл если "
-                                              "он присутствует на диске!"),
-                         QStringLiteral("Ошибка"), Dialogs::Buttons::Ok, Dialogs::Icon::None);
+            + kindText
+            + QStringLiteral(" или файл отсутствует\n на диске. Удалите файл если "
+                             "он присутствует на диске!"),
+        QStringLiteral("Ошибка"), Dialogs::Buttons::Ok, Dialogs::Icon::None);
 }
 
 void TFormPreViews::setTurnCommandsEnabled(bool enabled)
 {
-    for (QWidget *button : std::initializer_list<QWidget *>{
-             mainForm->SpeedButton4, mainForm->SpeedButton6, mainForm->SpeedButton5,
-             mainForm->SpeedButton13})
+    for (QWidget *button : std::initializer_list<QWidget *> {mainForm->SpeedButton4,
+             mainForm->SpeedButton6, mainForm->SpeedButton5, mainForm->SpeedButton13})
         button->setEnabled(enabled);
     CopyClip1->setEnabled(enabled);
 }
@@ -84,8 +83,8 @@ void TFormPreViews::ListBox1Click(QObject *sender)
         // until the new one decoded whole.
         const int denominator = scaleDenominator(JpegScale);
         QImage decoded = buffers.take(QSize((size->width() + denominator - 1) / denominator,
-                                            (size->height() + denominator - 1) / denominator),
-                                      QImage::Format_RGB32);
+                                          (size->height() + denominator - 1) / denominator),
+            QImage::Format_RGB32);
         if (!decodeJpegInto(*bytes, denominator, DctMethod::Default, decoded)) {
             buffers.giveBack(std::move(decoded));
             return;
@@ -94,7 +93,7 @@ void TFormPreViews::ListBox1Click(QObject *sender)
         if (panorama)
             buffers.giveBack(std::move(decoded));
         else
-            ShowPicture(Picture{Picture::Kind::Jpeg, *bytes, std::move(decoded)});
+            ShowPicture(Picture {Picture::Kind::Jpeg, *bytes, std::move(decoded)});
         setTurnCommandsEnabled(!panorama);
     } else if (kind == u"BMP") {
         Picture bitmap;
@@ -115,8 +114,8 @@ void TFormPreViews::ListBox1Click(QObject *sender)
         setTurnCommandsEnabled(false);
         const int h = Panel2->isHidden() ? Panel2->height() : 0;
         const int e = Panel1->x() + Panel1->width();
-        Image1->setGeometry(e + (Panel->width() - e) / 2 - 50, (Panel->height() - h) / 2 - 50, 100,
-                            100);
+        Image1->setGeometry(
+            e + (Panel->width() - e) / 2 - 50, (Panel->height() - h) / 2 - 50, 100, 100);
         if (!panorama) {
             auto icon = readIconFile(path);
             if (!icon) {
@@ -214,8 +213,8 @@ void TFormPreViews::FitPicture(int Width, int Height)
 
 void TFormPreViews::ApplyPictureRect()
 {
-    Image1->setGeometry(PictureLeft, PictureTop, std::max(PictureWidth, 0),
-                        std::max(PictureHeight, 0));
+    Image1->setGeometry(
+        PictureLeft, PictureTop, std::max(PictureWidth, 0), std::max(PictureHeight, 0));
     if (Image1->AutoSize)
         Image1->fitToPicture();
 }
@@ -233,9 +232,9 @@ void TFormPreViews::FullSize1Click(QObject *sender)
 
 void TFormPreViews::MarkJpegScale()
 {
-    const std::array<QAction *, 4> mainScales{mainForm->FullSize1, mainForm->HalfSize1,
-                                              mainForm->QuarterSize1, mainForm->EighthSize11};
-    const std::array<QAction *, 4> popupScales{FullSize1, HalfSize1, QuarterSize1, EighthSize1};
+    const std::array<QAction *, 4> mainScales {
+        mainForm->FullSize1, mainForm->HalfSize1, mainForm->QuarterSize1, mainForm->EighthSize11};
+    const std::array<QAction *, 4> popupScales {FullSize1, HalfSize1, QuarterSize1, EighthSize1};
     for (int i = 0; i < 4; ++i) {
         mainScales[i]->setChecked(i == JpegScale);
         popupScales[i]->setChecked(i == JpegScale);
@@ -248,11 +247,10 @@ void TFormPreViews::Nature1Click(QObject *)
     Image1->Stretch = false;
     Image1->AutoSize = true;
     Image1->fitToPicture();
-    for (QWidget *button : std::initializer_list<QWidget *>{
-             mainForm->SpeedButton4, mainForm->SpeedButton5, mainForm->SpeedButton6,
-             mainForm->SpeedButton13})
+    for (QWidget *button : std::initializer_list<QWidget *> {mainForm->SpeedButton4,
+             mainForm->SpeedButton5, mainForm->SpeedButton6, mainForm->SpeedButton13})
         button->setEnabled(false);
-    for (QWidget *button : std::initializer_list<QWidget *>{
+    for (QWidget *button : std::initializer_list<QWidget *> {
              mainForm->SpeedButton1, mainForm->SpeedButton2, mainForm->SpeedButton12})
         button->setEnabled(true);
     Image1->move(Panel1->width(), 1);

@@ -55,8 +55,8 @@ void TFormPreViews::ScanFolder()
     QStringList names;
     // Regular files only (links followed), hidden ones included; empty files
     // and folders never qualify.
-    const QFileInfoList entries =
-        QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
+    const QFileInfoList entries
+        = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
     const int filterIndex = FilterComboBox1->currentIndex();
     for (const QFileInfo &entry : entries) {
         if (entry.size() == 0 || !entry.isFile())
@@ -89,7 +89,8 @@ void TFormPreViews::recordInHistory(const QString &folder)
     }
     // Full: the oldest folder drops out of slot 0.
     for (int slot = 0; slot < 19; ++slot)
-        mainForm->WriteSettingString(slotName(slot), mainForm->ReadSettingString(slotName(slot + 1)));
+        mainForm->WriteSettingString(
+            slotName(slot), mainForm->ReadSettingString(slotName(slot + 1)));
     mainForm->WriteSettingString(slotName(19), folder);
 }
 

@@ -36,14 +36,13 @@ void TFormPreViews::PanelResize(QObject *)
     const int innerWidth = Panel1->width() - 8;
     DriveComboBox1->resize(innerWidth, DriveComboBox1->height());
     DirectoryListBox1->setGeometry(DirectoryListBox1->x(),
-                                   DriveComboBox1->y() + DriveComboBox1->height() + 2, innerWidth,
-                                   Panel1->height() / 3);
+        DriveComboBox1->y() + DriveComboBox1->height() + 2, innerWidth, Panel1->height() / 3);
     FilterComboBox1->setGeometry(FilterComboBox1->x(),
-                                 DirectoryListBox1->y() + DirectoryListBox1->height() + 2,
-                                 innerWidth, FilterComboBox1->height());
+        DirectoryListBox1->y() + DirectoryListBox1->height() + 2, innerWidth,
+        FilterComboBox1->height());
     const int listTop = FilterComboBox1->y() + FilterComboBox1->height() + 2;
-    ListBox1->setGeometry(ListBox1->x(), listTop, innerWidth,
-                          std::max(Panel1->height() - listTop - 4, 0));
+    ListBox1->setGeometry(
+        ListBox1->x(), listTop, innerWidth, std::max(Panel1->height() - listTop - 4, 0));
 
     const int slidesLeft = Panel1->x() + Panel1->width() + 1;
     const int slidesWidth = std::max(Panel->width() - Panel1->x() - Panel1->width() - 2, 0);
@@ -58,8 +57,8 @@ void TFormPreViews::PanelResize(QObject *)
         setSlideCommandsEnabled(true);
     } else {
         // A slide size that would divide by zero gives an empty strip.
-        const int stripHeight =
-            SlideSize + 5 == 0 ? 0 : truncDiv(Panel->height(), double(SlideSize) + 5);
+        const int stripHeight
+            = SlideSize + 5 == 0 ? 0 : truncDiv(Panel->height(), double(SlideSize) + 5);
         Panel2->resize(Panel2->width(), std::max(stripHeight, 0));
         if (ViewMode == 1) {
             Panel3->hide();
@@ -147,14 +146,13 @@ void TFormPreViews::SetViewMode(TForm1 *mainWindow, int mode)
     const bool enabled = Panel3->isHidden();
     for (QAction *item : {LeftRotate1, RightRotate1, Turn1, InitialPlace})
         item->setEnabled(enabled);
-    for (QWidget *button : std::initializer_list<QWidget *>{
+    for (QWidget *button : std::initializer_list<QWidget *> {
              mainForm->SpeedButton4, mainForm->SpeedButton5, mainForm->SpeedButton6})
         button->setEnabled(enabled);
     setSlideCommandsEnabled(enabled);
     mainForm->SpeedButton13->setEnabled(enabled);
     for (QAction *item : {mainForm->Initial, mainForm->Turn, mainForm->Left1, mainForm->Right1,
-                          mainForm->CopyClipBoard2, mainForm->Save1, mainForm->Save2,
-                          mainForm->Delete1})
+             mainForm->CopyClipBoard2, mainForm->Save1, mainForm->Save2, mainForm->Delete1})
         item->setEnabled(enabled);
 }
 

@@ -11,8 +11,8 @@ namespace {
 constexpr int kPanThreshold = 50;
 } // namespace
 
-void TFormPreViews::Image1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int X,
-                                    int Y)
+void TFormPreViews::Image1MouseDown(
+    Qt::MouseButton button, Qt::KeyboardModifiers shift, int X, int Y)
 {
     if (button != Qt::LeftButton || !(shift & Qt::AltModifier))
         return;

@@ -58,15 +58,15 @@ TFormPreViews::TFormPreViews(TForm1 *mainWindow, QWidget *parent)
     Image1->Center = true;
     Image1->Stretch = true;
     connect(Image1, &PictureControl::doubleClicked, this,
-            [this] { runGuarded([this] { Image1DblClick(Image1); }); });
+        [this] { runGuarded([this] { Image1DblClick(Image1); }); });
     connect(Image1, &PictureControl::mousePressed, this,
-            [this](Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint at) {
-                Image1MouseDown(button, shift, at.x(), at.y());
-            });
+        [this](Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint at) {
+            Image1MouseDown(button, shift, at.x(), at.y());
+        });
     connect(Image1, &PictureControl::mouseMoved, this,
-            [this](Qt::KeyboardModifiers shift, QPoint at) { Image1MouseMove(shift, at.x(), at.y()); });
+        [this](Qt::KeyboardModifiers shift, QPoint at) { Image1MouseMove(shift, at.x(), at.y()); });
     connect(Image1, &PictureControl::mouseReleased, this,
-            [this](Qt::MouseButton button) { Image1MouseUp(button); });
+        [this](Qt::MouseButton button) { Image1MouseUp(button); });
 
     createNavigator();
 
@@ -81,7 +81,8 @@ TFormPreViews::TFormPreViews(TForm1 *mainWindow, QWidget *parent)
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(1);
-    connect(Timer1, &QTimer::timeout, this, [this] { runGuarded([this] { Timer1Timer(Timer1); }); });
+    connect(
+        Timer1, &QTimer::timeout, this, [this] { runGuarded([this] { Timer1Timer(Timer1); }); });
 
     connect(Panel, &ColorPanel::resized, this, [this] {
         // The navigator is aligned to the panel's left edge, inside its border.
@@ -112,31 +113,31 @@ void TFormPreViews::createNavigator()
     setBackgroundColor(DirectoryListBox1, 14024703);
     DriveComboBox1->setFolderList(DirectoryListBox1);
     connect(DirectoryListBox1, &FolderList::changed, this,
-            [this] { runGuarded([this] { DirectoryListBox1Change(DirectoryListBox1); }); });
+        [this] { runGuarded([this] { DirectoryListBox1Change(DirectoryListBox1); }); });
 
     FilterComboBox1 = new FilterBox(kFilter, Panel1);
     FilterComboBox1->setGeometry(3, 150, 261, 25);
     FilterComboBox1->setFont(arial(15));
     setBackgroundColor(FilterComboBox1, 16314623);
     connect(FilterComboBox1, &FilterBox::changed, this,
-            [this] { runGuarded([this] { FilterComboBox1Change(FilterComboBox1); }); });
+        [this] { runGuarded([this] { FilterComboBox1Change(FilterComboBox1); }); });
 
     ListBox1 = new QListWidget(Panel1);
     ListBox1->setGeometry(2, 216, 267, 169);
     ListBox1->setFont(arial(16));
     ListBox1->setUniformItemSizes(true);
     connect(ListBox1, &QListWidget::currentRowChanged, this,
-            [this] { runGuarded([this] { ListBox1Click(ListBox1); }); });
+        [this] { runGuarded([this] { ListBox1Click(ListBox1); }); });
 }
 
-QAction *TFormPreViews::addItem(const QString &caption, int tag,
-                                void (TFormPreViews::*handler)(QObject *))
+QAction *TFormPreViews::addItem(
+    const QString &caption, int tag, void (TFormPreViews::*handler)(QObject *))
 {
     QAction *item = PopupMenu1->addAction(caption);
     item->setData(tag);
     if (handler) {
         connect(item, &QAction::triggered, this,
-                [this, item, handler] { runGuarded([&] { (this->*handler)(item); }); });
+            [this, item, handler] { runGuarded([&] { (this->*handler)(item); }); });
     }
     return item;
 }
@@ -147,27 +148,28 @@ void TFormPreViews::createPopupMenu()
     // Handlers of later commands are connected where those commands live.
     Tuda1 = addItem(QStringLiteral("Листать вперед"), 0, nullptr);
     Suda1 = addItem(QStringLiteral("Листать назад"), 0, nullptr);
-    LeftRotate1 = addItem(QStringLiteral("Повернуть влево на  90 градусов"), 0,
-                          &TFormPreViews::LeftRotate1Click);
-    RightRotate1 = addItem(QStringLiteral("Повернуть вправо на 90  градусов"), 0,
-                           &TFormPreViews::RightRotate1Click);
+    LeftRotate1 = addItem(
+        QStringLiteral("Повернуть влево на  90 градусов"), 0, &TFormPreViews::LeftRotate1Click);
+    RightRotate1 = addItem(
+        QStringLiteral("Повернуть вправо на 90  градусов"), 0, &TFormPreViews::RightRotate1Click);
     Turn1 = addItem(QStringLiteral("Повернуть на 180 градусов"), 0, &TFormPreViews::Turn1Click);
-    InitialPlace = addItem(QStringLiteral("Вернуть в исходное положение"), 0,
-                           &TFormPreViews::InitialPlaceClick);
+    InitialPlace = addItem(
+        QStringLiteral("Вернуть в исходное положение"), 0, &TFormPreViews::InitialPlaceClick);
     N3 = PopupMenu1->addSeparator();
     Max1 = addItem(QStringLiteral("Широкая панель навигатора"), 1, &TFormPreViews::Max1Click);
     Min1 = addItem(QStringLiteral("Узкая панель навигатора"), 2, &TFormPreViews::Max1Click);
     Hide1 = addItem(QStringLiteral("Спрятать панель навигатора"), 3, &TFormPreViews::Max1Click);
     Photo1 = addItem(QStringLiteral("Отображать только фото"), 0, &TFormPreViews::Photo1Click);
     Slide1 = addItem(QStringLiteral("Отображать слайды"), 0, &TFormPreViews::Slide1Click);
-    Study1 = addItem(QStringLiteral("Отображать эскиз (панораму) "), 0, &TFormPreViews::Study1Click);
+    Study1
+        = addItem(QStringLiteral("Отображать эскиз (панораму) "), 0, &TFormPreViews::Study1Click);
     Nature1 = addItem(QStringLiteral("Исходный размер"), 0, &TFormPreViews::Nature1Click);
-    SmallSlide1 = addItem(QStringLiteral("Минимальный размер слайдов"), 0,
-                          &TFormPreViews::SmallSlide1Click);
-    AverangeSlide1 = addItem(QStringLiteral("Средний размер слайдов"), 0,
-                             &TFormPreViews::AverangeSlide1Click);
-    BigSlide1 = addItem(QStringLiteral("Максимальный размер слайдов"), 0,
-                        &TFormPreViews::BigSlide1Click);
+    SmallSlide1 = addItem(
+        QStringLiteral("Минимальный размер слайдов"), 0, &TFormPreViews::SmallSlide1Click);
+    AverangeSlide1
+        = addItem(QStringLiteral("Средний размер слайдов"), 0, &TFormPreViews::AverangeSlide1Click);
+    BigSlide1
+        = addItem(QStringLiteral("Максимальный размер слайдов"), 0, &TFormPreViews::BigSlide1Click);
     N6 = PopupMenu1->addSeparator();
     FullSize1 = addItem(QStringLiteral("Без компрессии"), 0, &TFormPreViews::FullSize1Click);
     HalfSize1 = addItem(QStringLiteral("1/2"), 1, &TFormPreViews::FullSize1Click);

@@ -29,7 +29,7 @@ public:
     ~TFormPreViews() override;
 
     // Components.
-    ColorPanel *Panel = nullptr;  // the whole client area
+    ColorPanel *Panel = nullptr; // the whole client area
     PictureControl *Image1 = nullptr;
     ColorPanel *Panel1 = nullptr; // the navigator
     DriveBox *DriveComboBox1 = nullptr;
@@ -45,47 +45,46 @@ public:
             *Turn1 = nullptr, *InitialPlace = nullptr, *N3 = nullptr, *Max1 = nullptr,
             *Min1 = nullptr, *Hide1 = nullptr, *Photo1 = nullptr, *Slide1 = nullptr,
             *Study1 = nullptr, *Nature1 = nullptr, *SmallSlide1 = nullptr,
-            *AverangeSlide1 = nullptr, *BigSlide1 = nullptr, *N6 = nullptr,
-            *FullSize1 = nullptr, *HalfSize1 = nullptr, *QuarterSize1 = nullptr,
-            *EighthSize1 = nullptr, *N14 = nullptr, *CopyClip1 = nullptr, *Save1 = nullptr,
-            *Save2 = nullptr, *Delete1 = nullptr;
+            *AverangeSlide1 = nullptr, *BigSlide1 = nullptr, *N6 = nullptr, *FullSize1 = nullptr,
+            *HalfSize1 = nullptr, *QuarterSize1 = nullptr, *EighthSize1 = nullptr, *N14 = nullptr,
+            *CopyClip1 = nullptr, *Save1 = nullptr, *Save2 = nullptr, *Delete1 = nullptr;
 
     // State.
-    TForm1 *MainWindowHandle = nullptr;  // told when this window closes
-    int PanLastX = 0;                    // pointer at the last panning step
+    TForm1 *MainWindowHandle = nullptr; // told when this window closes
+    int PanLastX = 0; // pointer at the last panning step
     int PanLastY = 0;
-    std::array<PictureControl *, 150> SlideImages{}; // slides by slot, owned by their panel
-    bool SlideBuildActive = false;       // the timer builds one slide per tick
-    bool Panning = false;                // the left button is held on the picture
-    bool ReenableStepButtons = false;    // the next tick re-enables the step buttons
-    bool LayoutReady = false;            // the layout may run
-    bool ModeSwitchPending = false;      // SetViewMode ran; the timer completes it
-    QImage RotatedBitmap;                // result of the last turn
-    int NavigatorMode = 1;               // 1 wide, 2 narrow, 3 hidden
-    int JpegScale = 0;                   // 0 full, 1 half, 2 quarter, 3 eighth
+    std::array<PictureControl *, 150> SlideImages {}; // slides by slot, owned by their panel
+    bool SlideBuildActive = false; // the timer builds one slide per tick
+    bool Panning = false; // the left button is held on the picture
+    bool ReenableStepButtons = false; // the next tick re-enables the step buttons
+    bool LayoutReady = false; // the layout may run
+    bool ModeSwitchPending = false; // SetViewMode ran; the timer completes it
+    QImage RotatedBitmap; // result of the last turn
+    int NavigatorMode = 1; // 1 wide, 2 narrow, 3 hidden
+    int JpegScale = 0; // 0 full, 1 half, 2 quarter, 3 eighth
     int SlideWidth = 0;
     int SlideHeight = 0;
-    int PictureLeft = 0;                 // the fitted picture rectangle
+    int PictureLeft = 0; // the fitted picture rectangle
     int PictureTop = 0;
     int PictureWidth = 0;
     int PictureHeight = 0;
-    int SlideSize = 0;                   // 0 largest, 2 medium, 4 smallest
+    int SlideSize = 0; // 0 largest, 2 medium, 4 smallest
     int PanoramaRows = 0;
     int PanoramaColumns = 0;
     int PanoramaGridHeight = 0;
     int PanoramaGridWidth = 0;
     int PanoramaTop = 0;
     int PanoramaLeft = 0;
-    int SlideLeft = 0;                   // left of slot 0 of the strip in Panel2
+    int SlideLeft = 0; // left of slot 0 of the strip in Panel2
     int PanoramaRow = 0;
-    int ViewMode = 0;                    // 0 photo, 1 slides, 2 panorama
-    int LastWidth = 0;                   // outer size at the last re-showing layout
+    int ViewMode = 0; // 0 photo, 1 slides, 2 panorama
+    int LastWidth = 0; // outer size at the last re-showing layout
     int LastHeight = 0;
-    int PreviousViewMode = 0;            // ViewMode before the last SetViewMode
-    int BuildSlot = 0;                   // slot of the next slide to build
-    int BuildFileIndex = 0;              // file of the next slide to build
+    int PreviousViewMode = 0; // ViewMode before the last SetViewMode
+    int BuildSlot = 0; // slot of the next slide to build
+    int BuildFileIndex = 0; // file of the next slide to build
     int SlideCapacity = 0;
-    int BuildLimit = 0;                  // building stops when BuildSlot reaches it
+    int BuildLimit = 0; // building stops when BuildSlot reaches it
     int SlideColumns = 0;
     int SlideRows = 0;
 

@@ -2,9 +2,9 @@
 #include "browser/preview.h"
 
 #include "app/main.h"
+#include "platform/colorpanel.h"
 #include "platform/folderlist.h"
 #include "platform/picturecontrol.h"
-#include "platform/colorpanel.h"
 #include "platform/speedbutton.h"
 
 #include <QAction>

@@ -19,8 +19,8 @@ public:
 
     virtual ~Dialogs() = default;
     // A message box without owner window; returns a Result.
-    virtual int messageBox(const QString &text, const QString &caption, Buttons buttons,
-                           Icon icon) = 0;
+    virtual int messageBox(const QString &text, const QString &caption, Buttons buttons, Icon icon)
+        = 0;
     // The application's standard message dialog.
     virtual void showMessage(const QString &text) = 0;
     // The application's standard error box.

@@ -11,17 +11,39 @@ namespace {
 bool isPseudo(const QStorageInfo &volume)
 {
     static const QList<QByteArray> types = {
-        "proc",      "sysfs",       "devtmpfs",  "devpts",  "tmpfs",       "ramfs",
-        "cgroup",    "cgroup2",     "securityfs", "pstore", "debugfs",     "tracefs",
-        "mqueue",    "hugetlbfs",   "configfs",  "fusectl", "bpf",         "autofs",
-        "binfmt_misc", "efivarfs",  "rpc_pipefs", "nsfs",   "selinuxfs",   "nfsd",
+        "proc",
+        "sysfs",
+        "devtmpfs",
+        "devpts",
+        "tmpfs",
+        "ramfs",
+        "cgroup",
+        "cgroup2",
+        "securityfs",
+        "pstore",
+        "debugfs",
+        "tracefs",
+        "mqueue",
+        "hugetlbfs",
+        "configfs",
+        "fusectl",
+        "bpf",
+        "autofs",
+        "binfmt_misc",
+        "efivarfs",
+        "rpc_pipefs",
+        "nsfs",
+        "selinuxfs",
+        "nfsd",
         // Container layers and program images (snaps) are not the user's.
-        "overlay",   "squashfs",
+        "overlay",
+        "squashfs",
     };
     if (types.contains(volume.fileSystemType()))
         return true;
     const QString mount = volume.rootPath();
-    for (const QLatin1String tree : {QLatin1String("/proc"), QLatin1String("/sys"), QLatin1String("/dev")}) {
+    for (const QLatin1String tree :
+        {QLatin1String("/proc"), QLatin1String("/sys"), QLatin1String("/dev")}) {
         if (mount == tree || mount.startsWith(tree + QLatin1Char('/')))
             return true;
     }
@@ -30,7 +52,8 @@ bool isPseudo(const QStorageInfo &volume)
 
 QString entryText(const QString &mount, const QString &name)
 {
-    return name.isEmpty() ? mount : mount + QStringLiteral(" [") + name.toUpper() + QLatin1Char(']');
+    return name.isEmpty() ? mount
+                          : mount + QStringLiteral(" [") + name.toUpper() + QLatin1Char(']');
 }
 } // namespace
 
@@ -54,13 +77,12 @@ void DriveBox::fill()
             || isPseudo(volume) || !QFileInfo(mount).isDir())
             continue;
         const bool seen = std::any_of(volumes.cbegin(), volumes.cend(),
-                                      [&](const QStorageInfo &v) { return v.rootPath() == mount; });
+            [&](const QStorageInfo &v) { return v.rootPath() == mount; });
         if (!seen)
             volumes << volume;
     }
-    std::sort(volumes.begin(), volumes.end(), [](const QStorageInfo &a, const QStorageInfo &b) {
-        return a.rootPath() < b.rootPath();
-    });
+    std::sort(volumes.begin(), volumes.end(),
+        [](const QStorageInfo &a, const QStorageInfo &b) { return a.rootPath() < b.rootPath(); });
     for (const QStorageInfo &volume : volumes)
         addItem(entryText(volume.rootPath(), volume.name()), volume.rootPath());
 }
@@ -87,7 +109,7 @@ int DriveBox::volumeIndex(const QString &folder) const
     for (int i = 0; i < count(); ++i) {
         const QString mount = mountPoint(i);
         const bool holds = mount == QLatin1String("/") || folder == mount
-                           || folder.startsWith(mount + QLatin1Char('/'));
+            || folder.startsWith(mount + QLatin1Char('/'));
         if (holds && mount.size() > bestLength) {
             best = i;
             bestLength = mount.size();

@@ -78,8 +78,8 @@ void FolderList::refill()
     // An unreadable folder simply lists nothing; unreadable subfolders are
     // still named by their parent.
     const QDir dir(current);
-    const QStringList names =
-        dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    const QStringList names
+        = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
     for (const QString &name : names)
         addEntry(name, dir.filePath(name), depth + 1, closed);
 
@@ -89,7 +89,8 @@ void FolderList::refill()
 
 void FolderList::addEntry(const QString &text, const QString &path, int depth, const QIcon &icon)
 {
-    auto *entry = new QListWidgetItem(icon, QString(depth * kIndent, QLatin1Char(' ')) + text, this);
+    auto *entry
+        = new QListWidgetItem(icon, QString(depth * kIndent, QLatin1Char(' ')) + text, this);
     entry->setData(Qt::UserRole, path);
     entry->setToolTip(path);
 }

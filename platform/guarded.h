@@ -6,8 +6,7 @@
 
 // Runs one handler as the event loop would: an error it raises is shown in
 // the standard error box and goes no further.
-template <class Handler>
-void runGuarded(Handler &&handler) noexcept
+template <class Handler> void runGuarded(Handler &&handler) noexcept
 {
     try {
         handler();

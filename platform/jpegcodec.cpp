@@ -30,8 +30,8 @@ void trapErrorExit(j_common_ptr cinfo)
 
 // Warnings (e.g. truncated or corrupt entropy data) are recoverable; the
 // decoder keeps going and fills in grey. Never print them.
-void ignoreMessage(j_common_ptr, int) {}
-void ignoreOutput(j_common_ptr) {}
+void ignoreMessage(j_common_ptr, int) { }
+void ignoreOutput(j_common_ptr) { }
 
 void installTrap(ErrorTrap *trap)
 {
@@ -65,8 +65,7 @@ constexpr std::uint64_t kMaxPixels = std::uint64_t(1) << 28;
 
 // Asks the caller for somewhere to put width x height RGB32 pixels once the
 // header is known. Returns the first row and the row stride, or nullptr.
-using AllocateFn = unsigned char *(*)(void *context, int width, int height,
-                                      std::size_t *stride);
+using AllocateFn = unsigned char *(*)(void *context, int width, int height, std::size_t *stride);
 
 struct DecodeJob {
     const unsigned char *data;
@@ -119,8 +118,7 @@ bool runDecode(DecodeJob *job)
         return true;
     }
 
-    const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK
-                      || cinfo.jpeg_color_space == JCS_YCCK;
+    const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     cinfo.out_color_space = cmyk ? JCS_CMYK : kRgb32Out;
     cinfo.scale_num = 1;
     cinfo.scale_denom = unsigned(job->scaleDenom);
@@ -129,8 +127,7 @@ bool runDecode(DecodeJob *job)
     if (cinfo.output_components != 4) {
         // e.g. a two-component file: nothing we can lay out as RGB32
         std::snprintf(job->message, sizeof job->message,
-                      "Unsupported JPEG colour layout (%d components)",
-                      cinfo.num_components);
+            "Unsupported JPEG colour layout (%d components)", cinfo.num_components);
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
@@ -138,17 +135,16 @@ bool runDecode(DecodeJob *job)
     const int width = int(cinfo.output_width);
     const int height = int(cinfo.output_height);
     if (std::uint64_t(width) * std::uint64_t(height) > kMaxPixels) {
-        std::snprintf(job->message, sizeof job->message,
-                      "Picture too large (%dx%d)", width, height);
+        std::snprintf(
+            job->message, sizeof job->message, "Picture too large (%dx%d)", width, height);
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
     std::size_t stride = 0;
-    unsigned char *pixels =
-        job->allocate(job->allocateContext, width, height, &stride);
+    unsigned char *pixels = job->allocate(job->allocateContext, width, height, &stride);
     if (!pixels) {
-        std::snprintf(job->message, sizeof job->message,
-                      "Not enough memory for a %dx%d picture", width, height);
+        std::snprintf(job->message, sizeof job->message, "Not enough memory for a %dx%d picture",
+            width, height);
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
@@ -165,8 +161,8 @@ bool runDecode(DecodeJob *job)
         const unsigned got = jpeg_read_scanlines(&cinfo, rows, count);
         if (got == 0) {
             // Cannot happen with an in-memory source, but never spin.
-            std::snprintf(job->message, sizeof job->message,
-                          "JPEG decoder stopped making progress");
+            std::snprintf(
+                job->message, sizeof job->message, "JPEG decoder stopped making progress");
             jpeg_destroy_decompress(&cinfo);
             return false;
         }
@@ -242,15 +238,14 @@ int normalisedScale(int scaleDenom)
 
 DecodeJob makeDecodeJob(QByteArrayView bytes)
 {
-    DecodeJob job{};
+    DecodeJob job {};
     job.data = reinterpret_cast<const unsigned char *>(bytes.data());
     job.size = static_cast<unsigned long>(bytes.size());
     job.scaleDenom = 8;
     return job;
 }
 
-unsigned char *allocateInto(void *context, int width, int height,
-                            std::size_t *stride)
+unsigned char *allocateInto(void *context, int width, int height, std::size_t *stride)
 {
     auto *target = static_cast<QImage *>(context);
     if (target->width() != width || target->height() != height
@@ -276,8 +271,8 @@ std::optional<QSize> readJpegSize(QByteArrayView bytes, QString *error)
     return QSize(job.fullWidth, job.fullHeight);
 }
 
-bool decodeJpegInto(QByteArrayView bytes, int scaleDenom, DctMethod dct,
-                    QImage &target, QString *error)
+bool decodeJpegInto(
+    QByteArrayView bytes, int scaleDenom, DctMethod dct, QImage &target, QString *error)
 {
     DecodeJob job = makeDecodeJob(bytes);
     job.scaleDenom = normalisedScale(scaleDenom);
@@ -291,8 +286,8 @@ bool decodeJpegInto(QByteArrayView bytes, int scaleDenom, DctMethod dct,
     return true;
 }
 
-std::optional<QImage> decodeJpeg(QByteArrayView bytes, int scaleDenom,
-                                 DctMethod dct, QString *error)
+std::optional<QImage> decodeJpeg(
+    QByteArrayView bytes, int scaleDenom, DctMethod dct, QString *error)
 {
     QImage image;
     if (!decodeJpegInto(bytes, scaleDenom, dct, image, error))
@@ -300,8 +295,7 @@ std::optional<QImage> decodeJpeg(QByteArrayView bytes, int scaleDenom,
     return image;
 }
 
-std::optional<QByteArray> encodeJpeg(const QImage &image, int quality,
-                                     QString *error)
+std::optional<QByteArray> encodeJpeg(const QImage &image, int quality, QString *error)
 {
     if (image.isNull()) {
         setError(error, "Cannot encode an empty picture");
@@ -314,7 +308,7 @@ std::optional<QByteArray> encodeJpeg(const QImage &image, int quality,
         return std::nullopt;
     }
 
-    EncodeJob job{};
+    EncodeJob job {};
     job.pixels = rgb.constBits();
     job.stride = std::size_t(rgb.bytesPerLine());
     job.width = rgb.width();
@@ -324,8 +318,7 @@ std::optional<QByteArray> encodeJpeg(const QImage &image, int quality,
 
     std::optional<QByteArray> result;
     if (ok)
-        result = QByteArray(reinterpret_cast<const char *>(job.buffer),
-                            qsizetype(job.bufferSize));
+        result = QByteArray(reinterpret_cast<const char *>(job.buffer), qsizetype(job.bufferSize));
     else
         setError(error, job.message);
     std::free(job.buffer);

@@ -20,17 +20,16 @@ std::optional<QSize> readJpegSize(QByteArrayView bytes, QString *error = nullptr
 // Format_RGB32 image. Grayscale and CMYK/YCCK pictures come out as RGB.
 // On failure returns nullopt and, if error is given, libjpeg's message.
 std::optional<QImage> decodeJpeg(QByteArrayView bytes, int scaleDenom,
-                                 DctMethod dct = DctMethod::Default,
-                                 QString *error = nullptr);
+    DctMethod dct = DctMethod::Default, QString *error = nullptr);
 
 // Like decodeJpeg, but decodes into target and keeps its buffer when it
 // already has the output size and Format_RGB32: fresh large buffers cost
 // more in page faults than the decode itself. On failure returns false;
 // target then holds a valid image, but its pixels may be anything.
-bool decodeJpegInto(QByteArrayView bytes, int scaleDenom, DctMethod dct,
-                    QImage &target, QString *error = nullptr);
+bool decodeJpegInto(
+    QByteArrayView bytes, int scaleDenom, DctMethod dct, QImage &target, QString *error = nullptr);
 
 // Encodes as a baseline YCbCr JPEG of the given quality. Any image format is
 // accepted; alpha is dropped. Returns nullopt on failure (e.g. null image).
-std::optional<QByteArray> encodeJpeg(const QImage &image, int quality = 90,
-                                     QString *error = nullptr);
+std::optional<QByteArray> encodeJpeg(
+    const QImage &image, int quality = 90, QString *error = nullptr);

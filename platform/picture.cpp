@@ -48,5 +48,5 @@ std::optional<Picture> readIconFile(const QString &path)
     auto image = readForced(&buffer, "ico");
     if (!image)
         return std::nullopt;
-    return Picture{Picture::Kind::Icon, std::move(*bytes), std::move(*image)};
+    return Picture {Picture::Kind::Icon, std::move(*bytes), std::move(*image)};
 }

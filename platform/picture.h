@@ -13,7 +13,7 @@ struct Picture {
     enum class Kind { None, Jpeg, Bitmap, Icon };
     Kind kind = Kind::None;
     QByteArray fileBytes; // Jpeg and Icon: the file as read
-    QImage image;         // what is drawn
+    QImage image; // what is drawn
 
     bool isEmpty() const { return image.isNull(); }
     static Picture bitmap(QImage image) { return {Kind::Bitmap, {}, std::move(image)}; }

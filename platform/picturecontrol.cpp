@@ -33,8 +33,8 @@ QRect PictureControl::pictureRect() const
     if (Stretch)
         return rect();
     if (Center)
-        return QRect((width() - own.width()) / 2, (height() - own.height()) / 2, own.width(),
-                     own.height());
+        return QRect(
+            (width() - own.width()) / 2, (height() - own.height()) / 2, own.width(), own.height());
     return QRect(QPoint(0, 0), own);
 }
 

@@ -5,8 +5,8 @@
 // The dialogs service on real Qt windows.
 class QtDialogs : public Dialogs {
 public:
-    int messageBox(const QString &text, const QString &caption, Buttons buttons,
-                   Icon icon) override;
+    int messageBox(
+        const QString &text, const QString &caption, Buttons buttons, Icon icon) override;
     void showMessage(const QString &text) override;
     void showError(const QString &text) override;
     std::optional<QColor> chooseColor(const QColor &start) override;

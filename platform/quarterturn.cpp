@@ -6,8 +6,7 @@ namespace {
 constexpr int kTile = 64;
 
 // Destination of source pixel (x, y) for a clockwise turn of a w x h picture.
-template <int Degrees>
-inline QPoint turned(int x, int y, int w, int h)
+template <int Degrees> inline QPoint turned(int x, int y, int w, int h)
 {
     if constexpr (Degrees == 90)
         return {h - 1 - y, x};
@@ -17,8 +16,7 @@ inline QPoint turned(int x, int y, int w, int h)
         return {y, w - 1 - x};
 }
 
-template <int Degrees>
-void turnTiles(const QImage &source, QImage &target)
+template <int Degrees> void turnTiles(const QImage &source, QImage &target)
 {
     const int w = source.width();
     const int h = source.height();
@@ -47,8 +45,8 @@ bool quarterTurnInto(const QImage &picture, int degrees, QImage &target)
     if (degrees != 90 && degrees != 180 && degrees != 270)
         return false;
     const QImage source = picture.format() == QImage::Format_RGB32
-                              ? picture
-                              : picture.convertToFormat(QImage::Format_RGB32);
+        ? picture
+        : picture.convertToFormat(QImage::Format_RGB32);
     if (source.isNull())
         return false;
     const QSize size = degrees == 180 ? source.size() : source.size().transposed();

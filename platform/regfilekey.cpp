@@ -81,7 +81,7 @@ std::optional<ParsedLine> parseValueLine(const QString &line)
     if (!name || pos >= line.size() || line[pos] != u'=')
         return std::nullopt;
     const QStringView data = QStringView(line).mid(pos + 1).trimmed();
-    ParsedLine parsed{*name, {}};
+    ParsedLine parsed {*name, {}};
     if (data.startsWith(u'"')) {
         qsizetype p = pos + 1;
         while (line[p].isSpace())
@@ -224,8 +224,8 @@ std::optional<SettingValue> RegFileKey::value(const QString &name) const
 
 void RegFileKey::writeString(const QString &name, const QString &text)
 {
-    const bool plain = std::none_of(text.begin(), text.end(),
-                                    [](QChar c) { return c.unicode() < 0x20; });
+    const bool plain
+        = std::none_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x20; });
     if (plain) {
         writeLine(name, escapedName(name) + u'=' + escapedName(text));
         return;
@@ -243,16 +243,16 @@ void RegFileKey::writeString(const QString &name, const QString &text)
 
 void RegFileKey::writeInt(const QString &name, qint32 number)
 {
-    writeLine(name, escapedName(name)
-                        + QStringLiteral("=dword:%1").arg(quint32(number), 8, 16, QLatin1Char('0')));
+    writeLine(name,
+        escapedName(name)
+            + QStringLiteral("=dword:%1").arg(quint32(number), 8, 16, QLatin1Char('0')));
 }
 
 void RegFileKey::writeLine(const QString &name, const QString &line)
 {
     const auto fail = [&name]() {
-        throw SettingsError(QStringLiteral("Не удалось записать значение \"%1\" в реестр")
-                                .arg(name)
-                                .toStdString());
+        throw SettingsError(
+            QStringLiteral("Не удалось записать значение \"%1\" в реестр").arg(name).toStdString());
     };
     if (!opened)
         fail();
@@ -297,4 +297,3 @@ void RegFileKey::writeLine(const QString &name, const QString &line)
     if (!file.commit())
         fail();
 }
-

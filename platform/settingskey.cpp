@@ -7,7 +7,7 @@
 QString programKeyPath()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-           + QStringLiteral("/Oskel/Brindlewick.reg");
+        + QStringLiteral("/Oskel/Brindlewick.reg");
 }
 
 std::unique_ptr<SettingsKey> programKey()

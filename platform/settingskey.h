@@ -10,8 +10,8 @@
 struct SettingValue {
     enum class Kind { String, ExpandString, DWord, Other };
     Kind kind = Kind::Other;
-    QString text;         // String and ExpandString, unexpanded
-    quint32 number = 0;   // DWord
+    QString text; // String and ExpandString, unexpanded
+    quint32 number = 0; // DWord
 };
 
 // Raised by a write that cannot be carried out; it reaches the command that

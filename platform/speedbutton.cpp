@@ -23,8 +23,8 @@ void SpeedButton::setGroupIndex(int index)
     setCheckable(index != 0);
 }
 
-void SpeedButton::setPictures(const QIcon &up, const QIcon &disabled, const QIcon &pressed,
-                              const QIcon &down)
+void SpeedButton::setPictures(
+    const QIcon &up, const QIcon &disabled, const QIcon &pressed, const QIcon &down)
 {
     QIcon icon;
     const QSize size = iconSize();

@@ -24,8 +24,8 @@ public:
     void setDownState(bool down) { setChecked(down); }
 
     // The four pictures of a toggle: up, disabled, pressed and down.
-    void setPictures(const QIcon &up, const QIcon &disabled, const QIcon &pressed,
-                     const QIcon &down);
+    void setPictures(
+        const QIcon &up, const QIcon &disabled, const QIcon &pressed, const QIcon &down);
 
 private:
     QString hintText;

@@ -14,9 +14,8 @@
 #include "support/testenv.h"
 
 #include <QComboBox>
-#include <QLabel>
-#include <QTimer>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -27,6 +26,7 @@
 #include <QStatusTipEvent>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 class TstMainWindow : public QObject {
     Q_OBJECT
@@ -102,14 +102,14 @@ void TstMainWindow::toolbarLayout_data()
     QTest::addColumn<int>("infoWidth");
 
     QTest::newRow("890 wide") << 890
-                              << QList<int>{1, 31, 61, 91, 121, 210, 240, 270, 301, 331, 739, 769,
-                                            799, 829, 859}
+                              << QList<int> {1, 31, 61, 91, 121, 210, 240, 270, 301, 331, 739, 769,
+                                     799, 829, 859}
                               << 407;
     QTest::newRow("information line exactly one pixel")
-        << 483 << QList<int>{1, 31, 61, 91, 121, 210, 240, 270, 301, 331, 332, 362, 392, 422, 452}
+        << 483 << QList<int> {1, 31, 61, 91, 121, 210, 240, 270, 301, 331, 332, 362, 392, 422, 452}
         << 0;
     QTest::newRow("so narrow the controls overlap")
-        << 300 << QList<int>{1, 31, 61, 91, 121, 210, 240, 270, 301, 331, 149, 179, 209, 239, 269}
+        << 300 << QList<int> {1, 31, 61, 91, 121, 210, 240, 270, 301, 331, 149, 179, 209, 239, 269}
         << 0;
 }
 
@@ -121,11 +121,10 @@ void TstMainWindow::toolbarLayout()
 
     form->Panel->resize(panelWidth, 33);
     form->PanelResize(form->Panel);
-    const QList<QWidget *> controls{
-        form->SpeedButton1, form->SpeedButton2,  form->SpeedButton12, form->SpeedButton3,
-        form->ComboBox1,    form->SpeedButton4,  form->SpeedButton5,  form->SpeedButton13,
-        form->SpeedButton6, form->Edit1,         form->SpeedButton7,  form->SpeedButton8,
-        form->SpeedButton9, form->SpeedButton10, form->SpeedButton11};
+    const QList<QWidget *> controls {form->SpeedButton1, form->SpeedButton2, form->SpeedButton12,
+        form->SpeedButton3, form->ComboBox1, form->SpeedButton4, form->SpeedButton5,
+        form->SpeedButton13, form->SpeedButton6, form->Edit1, form->SpeedButton7,
+        form->SpeedButton8, form->SpeedButton9, form->SpeedButton10, form->SpeedButton11};
     for (int i = 0; i < controls.size(); ++i)
         QCOMPARE(controls[i]->x(), lefts[i]);
     QCOMPARE(form->Edit1->width(), infoWidth);
@@ -137,12 +136,11 @@ void TstMainWindow::toolbarLayout()
 
 void TstMainWindow::layoutDisablesCommands()
 {
-    const QList<QWidget *> disabledButtons{form->SpeedButton4, form->SpeedButton5,
-                                           form->SpeedButton6, form->SpeedButton7,
-                                           form->SpeedButton8, form->SpeedButton13,
-                                           form->SpeedButton3};
-    const QList<QAction *> disabledItems{form->Initial, form->Save1, form->Save2, form->Delete1,
-                                         form->Turn,    form->Left1, form->Right1};
+    const QList<QWidget *> disabledButtons {form->SpeedButton4, form->SpeedButton5,
+        form->SpeedButton6, form->SpeedButton7, form->SpeedButton8, form->SpeedButton13,
+        form->SpeedButton3};
+    const QList<QAction *> disabledItems {form->Initial, form->Save1, form->Save2, form->Delete1,
+        form->Turn, form->Left1, form->Right1};
     for (QWidget *button : disabledButtons)
         button->setEnabled(true);
     for (QAction *item : disabledItems)
@@ -157,7 +155,7 @@ void TstMainWindow::layoutDisablesCommands()
         QVERIFY2(!item->isEnabled(), qPrintable(item->text()));
     // The rest stays usable, and a running slideshow keeps running.
     for (QWidget *button : {form->SpeedButton1, form->SpeedButton2, form->SpeedButton12,
-                            form->SpeedButton9, form->SpeedButton10, form->SpeedButton11})
+             form->SpeedButton9, form->SpeedButton10, form->SpeedButton11})
         QVERIFY(button->isEnabled());
     QVERIFY(form->Exit1->isEnabled());
     QVERIFY(form->SpeedButton3->isDownState());
@@ -214,10 +212,10 @@ void TstMainWindow::menuCaptionsAndShortcuts()
     QFETCH(QString, caption);
     QFETCH(QString, shortcut);
 
-    const QMap<QString, QAction *> items{
-        {"Save1", form->Save1}, {"Save2", form->Save2}, {"CopyClipBoard2", form->CopyClipBoard2},
-        {"Delete1", form->Delete1}, {"Exit1", form->Exit1}, {"Photo1", form->Photo1},
-        {"Slide1", form->Slide1}, {"Study1", form->Study1}, {"BigSlide1", form->BigSlide1},
+    const QMap<QString, QAction *> items {{"Save1", form->Save1}, {"Save2", form->Save2},
+        {"CopyClipBoard2", form->CopyClipBoard2}, {"Delete1", form->Delete1},
+        {"Exit1", form->Exit1}, {"Photo1", form->Photo1}, {"Slide1", form->Slide1},
+        {"Study1", form->Study1}, {"BigSlide1", form->BigSlide1},
         {"AverageSlide1", form->AverageSlide1}, {"SmallSlide1", form->SmallSlide1},
         {"Size31", form->Size31}, {"Size21", form->Size21}, {"Size11", form->Size11},
         {"ButtonColor", form->ButtonColor}, {"PreViewPanel1", form->PreViewPanel1},
@@ -242,9 +240,9 @@ void TstMainWindow::menuTitlesAndHistoryItem()
     QStringList titles;
     for (QAction *action : top)
         titles << action->text();
-    QCOMPARE(titles, (QStringList{QStringLiteral("&Файл"), QStringLiteral("&Операции"),
-                                  QStringLiteral("&Вид"), QStringLiteral("&Средства"),
-                                  QStringLiteral("&История"), QStringLiteral("&Помощь")}));
+    QCOMPARE(titles,
+        (QStringList {QStringLiteral("&Файл"), QStringLiteral("&Операции"), QStringLiteral("&Вид"),
+            QStringLiteral("&Средства"), QStringLiteral("&История"), QStringLiteral("&Помощь")}));
     QVERIFY(!form->N8->menu()); // acts itself
     QVERIFY(form->N23->isSeparator());
     QCOMPARE(form->N1->actions().indexOf(form->N23), 4);
@@ -271,7 +269,7 @@ void TstMainWindow::hintsGoToStatusPanel()
     };
     rest(form->SpeedButton1);
     QCOMPARE(form->StatusBar1->panelText(0),
-             QStringLiteral("Просмотр  альбома по одной фотографии в окне программы  "));
+        QStringLiteral("Просмотр  альбома по одной фотографии в окне программы  "));
     QCOMPARE(form->SpeedButton1->toolTip(), QStringLiteral("Просмотр альбома"));
     rest(form->SpeedButton11);
     QCOMPARE(form->StatusBar1->panelText(0), QStringLiteral("Закрыть программу"));
@@ -412,9 +410,9 @@ void TstMainWindow::aboutAndHelpOpenFresh()
     box->modalAnswers.push_back([this, &checked](QDialog &window) {
         auto &about = dynamic_cast<TAboutBox &>(window);
         checked = !form->SpeedButton10->isEnabled() && !form->About1->isEnabled()
-                  && about.windowTitle() == QStringLiteral("About")
-                  && about.Version->text() == QStringLiteral(" Версия           2.3 ")
-                  && about.ProductName->text() == QStringLiteral("  Brindlewick");
+            && about.windowTitle() == QStringLiteral("About")
+            && about.Version->text() == QStringLiteral(" Версия           2.3 ")
+            && about.ProductName->text() == QStringLiteral("  Brindlewick");
         return int(QDialog::Accepted);
     });
     form->SpeedButton10->click();
@@ -422,8 +420,9 @@ void TstMainWindow::aboutAndHelpOpenFresh()
     QVERIFY(form->SpeedButton10->isEnabled());
     QVERIFY(form->About1->isEnabled());
     const QStringList modal = box->texts(QStringLiteral("modal"));
-    QCOMPARE(modal, (QStringList{QStringLiteral("TAboutBox1"), QStringLiteral("TAboutBox1"),
-                                 QStringLiteral("TAboutBox")}));
+    QCOMPARE(modal,
+        (QStringList {QStringLiteral("TAboutBox1"), QStringLiteral("TAboutBox1"),
+            QStringLiteral("TAboutBox")}));
 
     // Enter closes the window through its OK button.
     TAboutBox about;
@@ -442,8 +441,8 @@ void TstMainWindow::helpTextShape()
         if (line.startsWith(QStringLiteral("    "))) {
             ++paragraphs;
             const int indent = paragraphs == 10 ? 4 : 5;
-            QVERIFY2(line.startsWith(QString(indent, u' ')) && line[indent] != u' ',
-                     qPrintable(line));
+            QVERIFY2(
+                line.startsWith(QString(indent, u' ')) && line[indent] != u' ', qPrintable(line));
         }
     }
     QCOMPARE(paragraphs, 15);

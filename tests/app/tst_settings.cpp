@@ -139,13 +139,12 @@ void TstSettings::firstStartWritesDefaults()
 
     QCOMPARE(storedValueCount(), 40);
     const QSize screen = QGuiApplication::primaryScreen()->size();
-    const QList<std::pair<const char *, qint32>> integers{
-        {"left", 50}, {"top", 50}, {"width", screen.width() - 100},
-        {"height", screen.height() - 100}, {"down1", 0}, {"pausa", 3}, {"compres", 0},
-        {"slides", 2}, {"numhistory", 0}, {"buttonpanel", kDesigned}, {"panelphoto", kDesigned},
-        {"listdir", kDesigned}, {"filepanel", kDesigned}, {"navpancolor", kDesigned},
-        {"windowsdisk", kDesigned}, {"directory", kDesigned}, {"filterfile", kDesigned},
-        {"pauzacolor", kDesigned}, {"panelslides", kDesigned}};
+    const QList<std::pair<const char *, qint32>> integers {{"left", 50}, {"top", 50},
+        {"width", screen.width() - 100}, {"height", screen.height() - 100}, {"down1", 0},
+        {"pausa", 3}, {"compres", 0}, {"slides", 2}, {"numhistory", 0}, {"buttonpanel", kDesigned},
+        {"panelphoto", kDesigned}, {"listdir", kDesigned}, {"filepanel", kDesigned},
+        {"navpancolor", kDesigned}, {"windowsdisk", kDesigned}, {"directory", kDesigned},
+        {"filterfile", kDesigned}, {"pauzacolor", kDesigned}, {"panelslides", kDesigned}};
     for (const auto &[name, value] : integers) {
         const auto stored = storedValue(QString::fromLatin1(name));
         QVERIFY2(stored && stored->kind == SettingValue::Kind::DWord, name);
@@ -188,8 +187,8 @@ void TstSettings::secondStartAppliesStored()
     QVERIFY(form->QuarterSize1->isChecked());
     QVERIFY(!form->ComboBox1->isEnabled());
     QCOMPARE(form->SpeedButton3->Hint(),
-             QStringLiteral("Включить автолистание|Листать по кругу фото из альбома с "
-                            "установленной паузой"));
+        QStringLiteral("Включить автолистание|Листать по кругу фото из альбома с "
+                       "установленной паузой"));
     QCOMPARE(form->PauseIndex, 3);
 
     // Closing keeps the place, the switch and the toolbar colour.
@@ -212,7 +211,7 @@ void TstSettings::secondStartAppliesStored()
     QVERIFY(!form->SpeedButton8->isEnabled());
     QVERIFY(!form->SpeedButton7->isEnabled());
     QCOMPARE(form->SpeedButton3->Hint(),
-             QStringLiteral("Включить листать кнопками|Листать кнопками назад/вперед"));
+        QStringLiteral("Включить листать кнопками|Листать кнопками назад/вперед"));
     QVERIFY(box->shown().isEmpty());
 }
 
@@ -223,8 +222,8 @@ void TstSettings::startFolderComparison_data()
     const QString here = QDir::currentPath();
     QTest::newRow("same") << here << true;
     QTest::newRow("upper case") << here.toUpper() << true;
-    QTest::newRow("blanks and tab around") << (QStringLiteral("  ") + here + QStringLiteral(" \t"))
-                                           << true;
+    QTest::newRow("blanks and tab around")
+        << (QStringLiteral("  ") + here + QStringLiteral(" \t")) << true;
     QTest::newRow("another folder") << (here + QStringLiteral("/other")) << false;
     QTest::newRow("empty") << QString() << false;
 }
@@ -244,8 +243,7 @@ void TstSettings::startFolderComparison()
     QCOMPARE(storedValue(slotName(4))->text, kept ? QStringLiteral("/photos/summer") : QString());
     QCOMPARE(storedValue(QStringLiteral("numhistory"))->number, kept ? 4u : 0u);
     QCOMPARE(storedValue(QStringLiteral("left"))->number, kept ? 77u : 50u);
-    QCOMPARE(storedValue(QStringLiteral("dirprogramm"))->text,
-             kept ? stored : QDir::currentPath());
+    QCOMPARE(storedValue(QStringLiteral("dirprogramm"))->text, kept ? stored : QDir::currentPath());
 }
 
 void TstSettings::pauseAndScaleOutOfRange_data()
@@ -278,8 +276,8 @@ void TstSettings::pauseAndScaleOutOfRange()
     const auto form = startedForm();
     QCOMPARE(form->PauseIndex, pauseIndex);
     QCOMPARE(form->ComboBox1->currentIndex(), selected);
-    const QList<QAction *> scales{form->FullSize1, form->HalfSize1, form->QuarterSize1,
-                                  form->EighthSize11};
+    const QList<QAction *> scales {
+        form->FullSize1, form->HalfSize1, form->QuarterSize1, form->EighthSize11};
     for (int i = 0; i < scales.size(); ++i)
         QCOMPARE(scales[i]->isChecked(), i == checkedScale);
     QVERIFY(box->shown().isEmpty());
@@ -307,9 +305,9 @@ void TstSettings::mistypedValueEndsTheProgram()
     QCOMPARE(box->shown()[0].kind, QStringLiteral("box"));
     QCOMPARE(box->shown()[0].caption, QStringLiteral("Ошибка"));
     QCOMPARE(box->shown()[0].text,
-             QStringLiteral("Ошибка работы с реестромю. Удалите в реестре \n"
-                            "раздел HKEY_CURRENT_USER\\Software\\Oskel\\Brindlewick\n"
-                            "Стартуйте приложение вновь!"));
+        QStringLiteral("Ошибка работы с реестромю. Удалите в реестре \n"
+                       "раздел HKEY_CURRENT_USER\\Software\\Oskel\\Brindlewick\n"
+                       "Стартуйте приложение вновь!"));
     QVERIFY(form->CloseRequested);
     // The close ran: the values applied before the error were kept and the
     // switch was written back as an integer; the defaults were not written.

@@ -35,23 +35,13 @@ private slots:
 };
 
 namespace {
-// Lays the browser out as if its client panel were `panel` pixels, with the
-// navigator at left 1, two pixels lower than the panel.
-void layOut(TFormPreViews &browser, QSize panel)
-{
-    browser.Panel->resize(panel);
-    browser.Panel1->setGeometry(1, 1, browser.Panel1->width(), panel.height() - 2);
-    browser.PanelResize(browser.Panel);
-}
-
 QList<QObject *> slideCommands(TForm1 &form, TFormPreViews &browser)
 {
-    return {browser.Nature1,     browser.CopyClip1,      browser.Save1,        browser.Delete1,
-            browser.Save2,       browser.LeftRotate1,    browser.RightRotate1, browser.Turn1,
-            browser.InitialPlace, form.SpeedButton4,     form.SpeedButton5,    form.SpeedButton6,
-            form.SpeedButton13,  form.Initial,           form.Turn,            form.Left1,
-            form.Right1,         form.CopyClipBoard2,    form.Save1,           form.Save2,
-            form.Delete1};
+    return {browser.Nature1, browser.CopyClip1, browser.Save1, browser.Delete1, browser.Save2,
+        browser.LeftRotate1, browser.RightRotate1, browser.Turn1, browser.InitialPlace,
+        form.SpeedButton4, form.SpeedButton5, form.SpeedButton6, form.SpeedButton13, form.Initial,
+        form.Turn, form.Left1, form.Right1, form.CopyClipBoard2, form.Save1, form.Save2,
+        form.Delete1};
 }
 
 bool isEnabled(QObject *command)
@@ -74,23 +64,23 @@ void TstBrowserLayout::layoutArithmetic_data()
     QTest::addColumn<QList<int>>("expected");
 
     const QSize panel(963, 616);
-    QTest::newRow("wide navigator") << panel << 1 << 0 << 2 << 368 << QList<int>{260, 262, 700};
-    QTest::newRow("narrow navigator") << panel << 2 << 0 << 2 << 368 << QList<int>{120, 122, 840};
-    QTest::newRow("hidden navigator") << panel << 3 << 0 << 2 << 368 << QList<int>{2, 4, 958};
-    QTest::newRow("largest slides")
-        << panel << 1 << 1 << 0 << 368 << QList<int>{260, 262, 700, 123, 490, 164, 119, 4, 1, 4, 22};
+    QTest::newRow("wide navigator") << panel << 1 << 0 << 2 << 368 << QList<int> {260, 262, 700};
+    QTest::newRow("narrow navigator") << panel << 2 << 0 << 2 << 368 << QList<int> {120, 122, 840};
+    QTest::newRow("hidden navigator") << panel << 3 << 0 << 2 << 368 << QList<int> {2, 4, 958};
+    QTest::newRow("largest slides") << panel << 1 << 1 << 0 << 368
+                                    << QList<int> {260, 262, 700, 123, 490, 164, 119, 4, 1, 4, 22};
     QTest::newRow("medium slides")
-        << panel << 1 << 1 << 2 << 368 << QList<int>{260, 262, 700, 88, 525, 117, 84, 5, 1, 5, 57};
+        << panel << 1 << 1 << 2 << 368 << QList<int> {260, 262, 700, 88, 525, 117, 84, 5, 1, 5, 57};
     QTest::newRow("smallest slides")
-        << panel << 1 << 1 << 4 << 368 << QList<int>{260, 262, 700, 68, 545, 90, 64, 7, 1, 7, 35};
-    QTest::newRow("panorama")
-        << panel << 1 << 2 << 2 << 368 << QList<int>{260, 262, 700, 88, -1, 117, 84, 5, 7, 35, -1697};
-    QTest::newRow("strip too low for a slide")
-        << QSize(963, 4) << 1 << 1 << 2 << 368 << QList<int>{260, 262, 700, 0, 1, 0, -4, 0, 0, 0, 0};
+        << panel << 1 << 1 << 4 << 368 << QList<int> {260, 262, 700, 68, 545, 90, 64, 7, 1, 7, 35};
+    QTest::newRow("panorama") << panel << 1 << 2 << 2 << 368
+                              << QList<int> {260, 262, 700, 88, -1, 117, 84, 5, 7, 35, -1697};
+    QTest::newRow("strip too low for a slide") << QSize(
+        963, 4) << 1 << 1 << 2 << 368 << QList<int> {260, 262, 700, 0, 1, 0, -4, 0, 0, 0, 0};
     QTest::newRow("picture left of the centred strip")
-        << panel << 1 << 1 << 2 << 300 << QList<int>{260, 262, 700, 88, 525, 117, 84, 5, 1, 5, 37};
-    QTest::newRow("panorama rows would divide by zero")
-        << QSize(963, 45) << 1 << 2 << 2 << 368 << QList<int>{260, 262, 700, 6, -1, 8, 2, 0, 0, 0, 0};
+        << panel << 1 << 1 << 2 << 300 << QList<int> {260, 262, 700, 88, 525, 117, 84, 5, 1, 5, 37};
+    QTest::newRow("panorama rows would divide by zero") << QSize(
+        963, 45) << 1 << 2 << 2 << 368 << QList<int> {260, 262, 700, 6, -1, 8, 2, 0, 0, 0, 0};
 }
 
 void TstBrowserLayout::layoutArithmetic()
@@ -110,7 +100,7 @@ void TstBrowserLayout::layoutArithmetic()
     browser.SlideSize = slideSize;
     browser.SlideBuildActive = false;
     browser.Image1->move(imageLeft, 32);
-    layOut(browser, panel);
+    BrowserFixture::layOut(browser, panel);
 
     QCOMPARE(browser.Panel1->width(), expected[0]);
     QCOMPARE(browser.Panel2->x(), expected[1]);
@@ -126,7 +116,8 @@ void TstBrowserLayout::layoutArithmetic()
         QCOMPARE(browser.Panel2->y(), expected[4]);
         QVERIFY(!browser.Panel2->isHidden() && browser.Panel3->isHidden());
     } else {
-        QCOMPARE(browser.Panel3->geometry(), QRect(expected[1], 1, expected[2], panel.height() - 2));
+        QCOMPARE(
+            browser.Panel3->geometry(), QRect(expected[1], 1, expected[2], panel.height() - 2));
         QVERIFY(browser.Panel2->isHidden() && !browser.Panel3->isHidden());
     }
     QCOMPARE(browser.SlideWidth, expected[5]);
@@ -178,8 +169,8 @@ void TstBrowserLayout::commandsByViewMode()
     QVERIFY(form.N11->menuAction()->isEnabled());
     QVERIFY(form.N2->menuAction()->isEnabled());
     QVERIFY(form.SpeedButton3->isEnabled());
-    const QList<SpeedButton *> modeButtons{form.SpeedButton1, form.SpeedButton2,
-                                           form.SpeedButton12};
+    const QList<SpeedButton *> modeButtons {
+        form.SpeedButton1, form.SpeedButton2, form.SpeedButton12};
     for (int i = 0; i < 3; ++i)
         QCOMPARE(modeButtons[i]->isEnabled(), i != mode);
     QCOMPARE(browser.ViewMode, mode);
@@ -195,8 +186,7 @@ void TstBrowserLayout::popupMenuItems()
         int tag;
         QString keys;
     };
-    const QList<Row> expected{
-        {QStringLiteral("Листать вперед"), 0, QStringLiteral("Ctrl+Right")},
+    const QList<Row> expected {{QStringLiteral("Листать вперед"), 0, QStringLiteral("Ctrl+Right")},
         {QStringLiteral("Листать назад"), 0, QStringLiteral("Ctrl+Left")},
         {QStringLiteral("Повернуть влево на  90 градусов"), 0, QStringLiteral("Alt+Right")},
         {QStringLiteral("Повернуть вправо на 90  градусов"), 0, QStringLiteral("Alt+Left")},
@@ -213,12 +203,10 @@ void TstBrowserLayout::popupMenuItems()
         {QStringLiteral("Минимальный размер слайдов"), 0, QStringLiteral("Alt+U")},
         {QStringLiteral("Средний размер слайдов"), 0, QStringLiteral("Alt+M")},
         {QStringLiteral("Максимальный размер слайдов"), 0, QStringLiteral("Alt+L")},
-        {QString(), 0, QString()},
-        {QStringLiteral("Без компрессии"), 0, QStringLiteral("Alt+1")},
+        {QString(), 0, QString()}, {QStringLiteral("Без компрессии"), 0, QStringLiteral("Alt+1")},
         {QStringLiteral("1/2"), 1, QStringLiteral("Alt+2")},
         {QStringLiteral("1/4"), 2, QStringLiteral("Alt+4")},
-        {QStringLiteral("1/8"), 3, QStringLiteral("Alt+8")},
-        {QString(), 0, QString()},
+        {QStringLiteral("1/8"), 3, QStringLiteral("Alt+8")}, {QString(), 0, QString()},
         {QStringLiteral("Скопировать в буфер обмена"), 0, QStringLiteral("Ctrl+C")},
         {QStringLiteral("Сохранить"), 0, QStringLiteral("Ctrl+S")},
         {QStringLiteral("Сохранить  как..."), 0, QStringLiteral("Ctrl+A")},
@@ -285,21 +273,21 @@ void TstBrowserLayout::resizeReshowsOnlyOnNewOuterSize()
     BrowserFixture::touch(fixture.startDir.filePath(QStringLiteral("a.jpg")));
     TFormPreViews &browser = fixture.open(1);
     browser.DirectoryListBox1Change(nullptr);
-    layOut(browser, QSize(963, 616));
+    BrowserFixture::layOut(browser, QSize(963, 616));
 
     // Same outer size: the file is not shown again, so no slides restart.
     browser.SlideBuildActive = false;
-    layOut(browser, QSize(963, 616));
+    BrowserFixture::layOut(browser, QSize(963, 616));
     QVERIFY(!browser.SlideBuildActive);
 
     // A pending switch holds the re-showing back too.
     browser.LastWidth = -1;
     browser.ModeSwitchPending = true;
-    layOut(browser, QSize(963, 616));
+    BrowserFixture::layOut(browser, QSize(963, 616));
     QVERIFY(!browser.SlideBuildActive);
 
     browser.ModeSwitchPending = false;
-    layOut(browser, QSize(963, 616));
+    BrowserFixture::layOut(browser, QSize(963, 616));
     QVERIFY(browser.SlideBuildActive);
     QCOMPARE(browser.LastWidth, browser.parentWidget()->width());
 }
@@ -311,7 +299,7 @@ void TstBrowserLayout::navigatorAndSlideSizeCommands()
         BrowserFixture::touch(fixture.startDir.filePath(QString::fromLatin1(name)));
     TFormPreViews &browser = fixture.open(1);
     browser.DirectoryListBox1Change(nullptr);
-    layOut(browser, QSize(963, 616));
+    BrowserFixture::layOut(browser, QSize(963, 616));
     {
         const QSignalBlocker quiet(browser.ListBox1);
         browser.ListBox1->setCurrentRow(1);
@@ -383,8 +371,7 @@ void TstBrowserLayout::creationReadsSettings()
     QCOMPARE(browser.Panel2->Color(), 0x112233);
     QCOMPARE(browser.Panel3->Color(), 0x112233);
     for (QAction *item : {form.FullSize1, form.HalfSize1, form.QuarterSize1, form.EighthSize11,
-                          browser.FullSize1, browser.HalfSize1, browser.QuarterSize1,
-                          browser.EighthSize1})
+             browser.FullSize1, browser.HalfSize1, browser.QuarterSize1, browser.EighthSize1})
         QVERIFY(!item->isChecked());
     fixture.closeBrowser();
 

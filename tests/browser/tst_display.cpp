@@ -11,17 +11,10 @@
 #include <QTest>
 
 namespace {
-void layOut(TFormPreViews &browser)
-{
-    browser.Panel->resize(963, 616);
-    browser.Panel1->setGeometry(1, 1, browser.Panel1->width(), 614);
-    browser.PanelResize(browser.Panel);
-}
-
 QRect fitted(const TFormPreViews &browser)
 {
-    return QRect(browser.PictureLeft, browser.PictureTop, browser.PictureWidth,
-                 browser.PictureHeight);
+    return QRect(
+        browser.PictureLeft, browser.PictureTop, browser.PictureWidth, browser.PictureHeight);
 }
 
 void select(TFormPreViews &browser, const QString &name)
@@ -34,9 +27,9 @@ void select(TFormPreViews &browser, const QString &name)
 QString message(const QString &path, const char *kind)
 {
     return QStringLiteral("Файл ") + path + QStringLiteral(" не является файлом ")
-           + QString::fromLatin1(kind)
-           + QStringLiteral(" или файл отсутствует\n на диске. Удалите файл если он присутствует "
-                            "на диске!");
+        + QString::fromLatin1(kind)
+        + QStringLiteral(" или файл отсутствует\n на диске. Удалите файл если он присутствует "
+                         "на диске!");
 }
 
 // A JPEG whose header reads but whose quantisation tables are gone.
@@ -92,7 +85,7 @@ void TstDisplay::init()
 void TstDisplay::openFolder(int mode)
 {
     browser = &fixture->open(mode);
-    layOut(*browser);
+    BrowserFixture::layOut(*browser);
     QVERIFY(browser->DirectoryListBox1->setDirectory(folder->path()));
 }
 
@@ -114,7 +107,8 @@ void TstDisplay::fitPicture_data()
     QTest::newRow("tie dw == dh: width") << 0 << QSize(1400, 1232) << QRect(261, 1, 696, 614);
     QTest::newRow("camera photo") << 0 << QSize(6000, 4000) << QRect(261, 75, 696, 465);
     QTest::newRow("upright camera photo") << 0 << QSize(4000, 6000) << QRect(405, 1, 409, 614);
-    QTest::newRow("slides: fits above the strip") << 1 << QSize(300, 200) << QRect(460, 164, 300, 200);
+    QTest::newRow("slides: fits above the strip")
+        << 1 << QSize(300, 200) << QRect(460, 164, 300, 200);
     QTest::newRow("slides: only too high") << 1 << QSize(700, 2000) << QRect(518, 2, 183, 524);
     QTest::newRow("slides: height limits") << 1 << QSize(1000, 2000) << QRect(478, 1, 263, 526);
     QTest::newRow("slides: tie") << 1 << QSize(1400, 1232) << QRect(311, 1, 597, 526);
@@ -130,7 +124,7 @@ void TstDisplay::fitPicture()
 
     openFolder(mode);
     browser->SlideSize = 2;
-    layOut(*browser);
+    BrowserFixture::layOut(*browser);
     browser->PictureLeft = browser->PictureTop = -7;
     browser->PictureWidth = browser->PictureHeight = 7;
     browser->FitPicture(picture.width(), picture.height());
@@ -139,8 +133,8 @@ void TstDisplay::fitPicture()
 
 void TstDisplay::jpegScales()
 {
-    BrowserFixture::writeFile(path(QStringLiteral("big.jpg")),
-                              BrowserFixture::pictureBytes(QSize(1600, 1200), "jpg"));
+    BrowserFixture::writeFile(
+        path(QStringLiteral("big.jpg")), BrowserFixture::pictureBytes(QSize(1600, 1200), "jpg"));
     openFolder();
     const QRect fullRect = browser->Image1->geometry();
     QCOMPARE(fullRect, QRect(261, 46, 696, 523));
@@ -187,9 +181,9 @@ void TstDisplay::scaleCommandStoresAndMarks()
     QCOMPARE(fixture->form->ReadSettingInt(QStringLiteral("compres")), 2);
     QCOMPARE(browser->Image1->picture().image.size(), QSize(4, 3));
     TForm1 &form = *fixture->form;
-    const QList<QAction *> marks{form.FullSize1, form.HalfSize1, form.QuarterSize1,
-                                 form.EighthSize11, browser->FullSize1, browser->HalfSize1,
-                                 browser->QuarterSize1, browser->EighthSize1};
+    const QList<QAction *> marks {form.FullSize1, form.HalfSize1, form.QuarterSize1,
+        form.EighthSize11, browser->FullSize1, browser->HalfSize1, browser->QuarterSize1,
+        browser->EighthSize1};
     for (int i = 0; i < marks.size(); ++i)
         QCOMPARE(marks[i]->isChecked(), i % 4 == 2);
 
@@ -203,16 +197,15 @@ void TstDisplay::scaleCommandStoresAndMarks()
 
 void TstDisplay::errorsByKind()
 {
-    BrowserFixture::writeFile(path(QStringLiteral("a_jpeg.bmp")),
-                              BrowserFixture::pictureBytes(QSize(16, 12), "jpg"));
+    BrowserFixture::writeFile(
+        path(QStringLiteral("a_jpeg.bmp")), BrowserFixture::pictureBytes(QSize(16, 12), "jpg"));
     BrowserFixture::writeFile(path(QStringLiteral("b_text.jpg")), "just some words");
     BrowserFixture::writeFile(path(QStringLiteral("c_text.ico")), "just some words");
-    BrowserFixture::writeFile(path(QStringLiteral("d_good.jpg")),
-                              BrowserFixture::pictureBytes(QSize(40, 30), "jpg"));
-    BrowserFixture::writeFile(path(QStringLiteral("e_gone.jpg")),
-                              BrowserFixture::pictureBytes(QSize(16, 12), "jpg"));
     BrowserFixture::writeFile(
-        path(QStringLiteral("f_damaged.jpg")),
+        path(QStringLiteral("d_good.jpg")), BrowserFixture::pictureBytes(QSize(40, 30), "jpg"));
+    BrowserFixture::writeFile(
+        path(QStringLiteral("e_gone.jpg")), BrowserFixture::pictureBytes(QSize(16, 12), "jpg"));
+    BrowserFixture::writeFile(path(QStringLiteral("f_damaged.jpg")),
         withoutQuantTables(BrowserFixture::pictureBytes(QSize(32, 32), "jpg")));
     openFolder();
     fixture->box->clear();
@@ -230,9 +223,9 @@ void TstDisplay::errorsByKind()
     QFile::remove(path(QStringLiteral("e_gone.jpg")));
     shows(QStringLiteral("e_gone.jpg"));
     QCOMPARE(fixture->box->texts(QStringLiteral("box")),
-             (QStringList{message(path(QStringLiteral("a_jpeg.bmp")), "bmp"),
-                          message(path(QStringLiteral("b_text.jpg")), "jpg(jpeg)"),
-                          message(path(QStringLiteral("e_gone.jpg")), "jpg(jpeg)")}));
+        (QStringList {message(path(QStringLiteral("a_jpeg.bmp")), "bmp"),
+            message(path(QStringLiteral("b_text.jpg")), "jpg(jpeg)"),
+            message(path(QStringLiteral("e_gone.jpg")), "jpg(jpeg)")}));
     for (const auto &shown : fixture->box->shown())
         QCOMPARE(shown.caption, QStringLiteral("Ошибка"));
     // The previous picture, its place and the step buttons stay.
@@ -248,7 +241,7 @@ void TstDisplay::errorsByKind()
     // An icon that cannot be read is reported and frees the step buttons.
     shows(QStringLiteral("c_text.ico"));
     QCOMPARE(fixture->box->texts(QStringLiteral("box")),
-             QStringList{message(path(QStringLiteral("c_text.ico")), "ico")});
+        QStringList {message(path(QStringLiteral("c_text.ico")), "ico")});
     QVERIFY(fixture->form->SpeedButton7->isEnabled());
     QCOMPARE(browser->Image1->size(), QSize(100, 100));
 }
@@ -259,7 +252,7 @@ void TstDisplay::damagedFilesNeverCrash()
     const QByteArray bmp = BrowserFixture::pictureBytes(QSize(64, 48), "bmp");
     const QByteArray ico = BrowserFixture::pictureBytes(QSize(32, 32), "ico");
     int n = 0;
-    for (const auto &[good, extension] : {std::pair{jpeg, "jpg"}, {bmp, "bmp"}, {ico, "ico"}}) {
+    for (const auto &[good, extension] : {std::pair {jpeg, "jpg"}, {bmp, "bmp"}, {ico, "ico"}}) {
         QByteArray garbage = good;
         for (qsizetype i = good.size() / 3; i < good.size(); i += 7)
             garbage[i] = char(i * 31);
@@ -271,9 +264,10 @@ void TstDisplay::damagedFilesNeverCrash()
             const qsizetype frame = hugeHeader.indexOf("\xff\xc0");
             hugeHeader.replace(frame + 5, 4, QByteArray::fromHex("ffdcffdc"));
         }
-        for (const QByteArray &damaged : {good.left(good.size() / 2), good.left(20), garbage,
-                                          hugeHeader, QByteArray(1, '\xff')})
-            BrowserFixture::writeFile(path(QStringLiteral("%1.%2").arg(n++).arg(extension)), damaged);
+        for (const QByteArray &damaged :
+            {good.left(good.size() / 2), good.left(20), garbage, hugeHeader, QByteArray(1, '\xff')})
+            BrowserFixture::writeFile(
+                path(QStringLiteral("%1.%2").arg(n++).arg(extension)), damaged);
     }
     fixture->box->boxAnswers.clear();
     openFolder();
@@ -293,11 +287,11 @@ void TstDisplay::icons()
     openFolder(0);
     TForm1 &form = *fixture->form;
     const auto turnCommands = [&] {
-        return QList<bool>{form.SpeedButton4->isEnabled(),  form.SpeedButton5->isEnabled(),
-                           form.SpeedButton6->isEnabled(),  form.SpeedButton13->isEnabled(),
-                           browser->CopyClip1->isEnabled(), browser->LeftRotate1->isEnabled(),
-                           browser->RightRotate1->isEnabled(), browser->Turn1->isEnabled(),
-                           browser->InitialPlace->isEnabled()};
+        return QList<bool> {form.SpeedButton4->isEnabled(), form.SpeedButton5->isEnabled(),
+            form.SpeedButton6->isEnabled(), form.SpeedButton13->isEnabled(),
+            browser->CopyClip1->isEnabled(), browser->LeftRotate1->isEnabled(),
+            browser->RightRotate1->isEnabled(), browser->Turn1->isEnabled(),
+            browser->InitialPlace->isEnabled()};
     };
     const QList<bool> allOff(9, false);
     const QList<bool> allOn(9, true);
@@ -307,7 +301,7 @@ void TstDisplay::icons()
     const int e = 1 + browser->Panel1->width();
     const int strip = browser->Panel2->height();
     QCOMPARE(browser->Image1->geometry(),
-             QRect(e + (963 - e) / 2 - 50, (616 - strip) / 2 - 50, 100, 100));
+        QRect(e + (963 - e) / 2 - 50, (616 - strip) / 2 - 50, 100, 100));
     QCOMPARE(browser->Image1->picture().kind, Picture::Kind::Icon);
     QCOMPARE(browser->Image1->pictureRect(), QRect(0, 0, 16, 16));
     QCOMPARE(turnCommands(), allOff);
@@ -321,15 +315,15 @@ void TstDisplay::icons()
 
     // Slides mode: centred on the whole height.
     fixture->open(1);
-    layOut(*browser);
+    BrowserFixture::layOut(*browser);
     select(*browser, QStringLiteral("a.ico"));
     QCOMPARE(browser->Image1->geometry(), QRect(e + (963 - e) / 2 - 50, 616 / 2 - 50, 100, 100));
 }
 
 void TstDisplay::panning()
 {
-    BrowserFixture::writeFile(path(QStringLiteral("a.jpg")),
-                              BrowserFixture::pictureBytes(QSize(300, 200), "jpg"));
+    BrowserFixture::writeFile(
+        path(QStringLiteral("a.jpg")), BrowserFixture::pictureBytes(QSize(300, 200), "jpg"));
     openFolder();
     const QPoint home = browser->Image1->pos();
     browser->Image1MouseDown(Qt::LeftButton, Qt::NoModifier, 10, 10);

@@ -39,22 +39,23 @@ void TstFolderScan::admitsAndOrders()
     BrowserFixture fixture;
     QTemporaryDir folder;
     const QDir dir(folder.path());
-    for (const char *name : {"PHOTO.Jpeg", "photo.jpe", "photo.jfif", "photo.gif", "IMG_9.JPG",
-                             "IMG_10.JPG", ".hidden.bmp", "b.ICO", "a.bmp", "A.bmp", "noext",
-                             "trailing.", "x.jpg.txt"})
+    for (const char *name :
+        {"PHOTO.Jpeg", "photo.jpe", "photo.jfif", "photo.gif", "IMG_9.JPG", "IMG_10.JPG",
+            ".hidden.bmp", "b.ICO", "a.bmp", "A.bmp", "noext", "trailing.", "x.jpg.txt"})
         BrowserFixture::touch(dir.filePath(QString::fromLatin1(name)));
     BrowserFixture::touch(dir.filePath(QStringLiteral("empty.jpg")), 0);
     QVERIFY(dir.mkdir(QStringLiteral("album.jpg")));
     BrowserFixture::touch(dir.filePath(QStringLiteral("album.jpg/inside.jpg")));
-    QVERIFY(QFile::link(dir.filePath(QStringLiteral("a.bmp")), dir.filePath(QStringLiteral("link.bmp"))));
+    QVERIFY(QFile::link(
+        dir.filePath(QStringLiteral("a.bmp")), dir.filePath(QStringLiteral("link.bmp"))));
 
     TFormPreViews &browser = fixture.open(0);
     QVERIFY(browser.DirectoryListBox1->setDirectory(folder.path()));
     QCOMPARE(listed(browser),
-             (QStringList{QStringLiteral(".hidden.bmp"), QStringLiteral("A.bmp"),
-                          QStringLiteral("a.bmp"), QStringLiteral("b.ICO"),
-                          QStringLiteral("IMG_10.JPG"), QStringLiteral("IMG_9.JPG"),
-                          QStringLiteral("link.bmp"), QStringLiteral("PHOTO.Jpeg")}));
+        (QStringList {QStringLiteral(".hidden.bmp"), QStringLiteral("A.bmp"),
+            QStringLiteral("a.bmp"), QStringLiteral("b.ICO"), QStringLiteral("IMG_10.JPG"),
+            QStringLiteral("IMG_9.JPG"), QStringLiteral("link.bmp"),
+            QStringLiteral("PHOTO.Jpeg")}));
     // The folder change selects and shows the first file and remembers the folder.
     QCOMPARE(browser.ListBox1->currentRow(), 0);
     QCOMPARE(fixture.form->ReadSettingString(QStringLiteral("filedir")), folder.path());
@@ -66,11 +67,10 @@ void TstFolderScan::filterEntries_data()
 {
     QTest::addColumn<int>("index");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("all pictures") << 0
-                                  << QStringList{"a.bmp", "b.jpg", "c.JPEG", "d.ico"};
-    QTest::newRow("bitmaps") << 1 << QStringList{"a.bmp"};
-    QTest::newRow("jpeg") << 2 << QStringList{"b.jpg", "c.JPEG"};
-    QTest::newRow("icons") << 3 << QStringList{"d.ico"};
+    QTest::newRow("all pictures") << 0 << QStringList {"a.bmp", "b.jpg", "c.JPEG", "d.ico"};
+    QTest::newRow("bitmaps") << 1 << QStringList {"a.bmp"};
+    QTest::newRow("jpeg") << 2 << QStringList {"b.jpg", "c.JPEG"};
+    QTest::newRow("icons") << 3 << QStringList {"d.ico"};
 }
 
 void TstFolderScan::filterEntries()
@@ -90,8 +90,8 @@ void TstFolderScan::filterEntries()
     // A filter change leaves no selection.
     QCOMPARE(browser.ListBox1->currentRow(), -1);
     QCOMPARE(browser.FilterComboBox1->itemText(index),
-             (QStringList{"Image Files (*.bmp,*.jpg,*.jpeg, *.ico)", "Bitmap Files (*.bmp)",
-                          "JPG Files(*.jpg,*jpeg)", "Icons (*.ico)"}[index]));
+        (QStringList {"Image Files (*.bmp,*.jpg,*.jpeg, *.ico)", "Bitmap Files (*.bmp)",
+            "JPG Files(*.jpg,*jpeg)", "Icons (*.ico)"}[index]));
 }
 
 void TstFolderScan::emptyFoldersChangeNothing()
@@ -141,7 +141,7 @@ void TstFolderScan::sameFolderDoesNothing()
     }
     QVERIFY(!browser.DirectoryListBox1->setDirectory(folder.path()));
     QVERIFY(!browser.DirectoryListBox1->setDirectory(folder.path() + QStringLiteral("/")));
-    QCOMPARE(listed(browser), QStringList{QStringLiteral("a.jpg")});
+    QCOMPARE(listed(browser), QStringList {QStringLiteral("a.jpg")});
     QCOMPARE(browser.ListBox1->currentRow(), -1);
 }
 
@@ -183,7 +183,8 @@ void TstFolderScan::historyFillsThenShifts()
 
 void TstFolderScan::rootIsRecordedAsSlash()
 {
-    const QString picture = QStringLiteral("/.brindlewick-scan-%1.bmp").arg(QCoreApplication::applicationPid());
+    const QString picture
+        = QStringLiteral("/.brindlewick-scan-%1.bmp").arg(QCoreApplication::applicationPid());
     QFile file(picture);
     if (!file.open(QIODevice::WriteOnly))
         QSKIP("the root folder is not writable here");
@@ -213,7 +214,7 @@ void TstFolderScan::firstStartAndReopenedBrowser()
     QTemporaryDir folder;
     BrowserFixture::touch(QDir(folder.path()).filePath(QStringLiteral("a.jpg")));
     QVERIFY(first.DirectoryListBox1->setDirectory(folder.path()));
-    QCOMPARE(listed(first), QStringList{QStringLiteral("a.jpg")});
+    QCOMPARE(listed(first), QStringList {QStringLiteral("a.jpg")});
     fixture.closeBrowser();
 
     // Reopened in the same run: the folder last shown, its list empty until
@@ -223,13 +224,13 @@ void TstFolderScan::firstStartAndReopenedBrowser()
     QVERIFY(listed(second).isEmpty());
     QVERIFY(second.DirectoryListBox1->setDirectory(fixture.startDir.path()));
     QVERIFY(second.DirectoryListBox1->setDirectory(folder.path()));
-    QCOMPARE(listed(second), QStringList{QStringLiteral("a.jpg")});
+    QCOMPARE(listed(second), QStringList {QStringLiteral("a.jpg")});
 
     // A "filedir" elsewhere is opened when the switch completes.
     fixture.form->WriteSettingString(QStringLiteral("filedir"), fixture.startDir.path());
     fixture.open(2);
     QCOMPARE(second.DirectoryListBox1->Directory(), fixture.startDir.path());
-    QCOMPARE(listed(second), QStringList{QStringLiteral("here.jpg")});
+    QCOMPARE(listed(second), QStringList {QStringLiteral("here.jpg")});
     QCOMPARE(second.ListBox1->currentRow(), 0);
 }
 

@@ -44,14 +44,14 @@ void TstRotation::exactTurns_data()
     // Source corners: red, green / yellow, blue (top left, top right,
     // bottom right, bottom left).
     for (const QSize size : {QSize(2048, 1536), QSize(7, 5)}) {
-        const QByteArray name = QByteArray::number(size.width()) + "x"
-                                + QByteArray::number(size.height());
-        QTest::newRow(name + " right") << size << 90 << size.transposed()
-                                       << QList<QRgb>{blue, red, green, yellow};
-        QTest::newRow(name + " half") << size << 180 << size
-                                      << QList<QRgb>{yellow, blue, red, green};
-        QTest::newRow(name + " left") << size << 270 << size.transposed()
-                                      << QList<QRgb>{green, yellow, blue, red};
+        const QByteArray name
+            = QByteArray::number(size.width()) + "x" + QByteArray::number(size.height());
+        QTest::newRow(name + " right")
+            << size << 90 << size.transposed() << QList<QRgb> {blue, red, green, yellow};
+        QTest::newRow(name + " half")
+            << size << 180 << size << QList<QRgb> {yellow, blue, red, green};
+        QTest::newRow(name + " left")
+            << size << 270 << size.transposed() << QList<QRgb> {green, yellow, blue, red};
     }
 }
 
@@ -63,7 +63,7 @@ void TstRotation::exactTurns()
     QFETCH(QList<QRgb>, expectedCorners);
 
     const QImage source = BrowserFixture::quadrants(size);
-    QCOMPARE(corners(source), (QList<QRgb>{red, green, yellow, blue}));
+    QCOMPARE(corners(source), (QList<QRgb> {red, green, yellow, blue}));
     const QImage result = quarterTurn(source, degrees);
     QCOMPARE(result.size(), turned);
     QCOMPARE(corners(result), expectedCorners);
@@ -77,32 +77,31 @@ void TstRotation::turnsComeFromTheStoredFile()
     BrowserFixture fixture;
     QTemporaryDir folder;
     BrowserFixture::writeFile(QDir(folder.path()).filePath(QStringLiteral("a.bmp")),
-                              BrowserFixture::pictureBytes(QSize(64, 48), "bmp"));
+        BrowserFixture::pictureBytes(QSize(64, 48), "bmp"));
     TFormPreViews &browser = fixture.open(0);
-    browser.Panel->resize(963, 616);
-    browser.Panel1->setGeometry(1, 1, browser.Panel1->width(), 614);
-    browser.PanelResize(nullptr);
+    BrowserFixture::layOut(browser);
     QVERIFY(browser.DirectoryListBox1->setDirectory(folder.path()));
     TForm1 &form = *fixture.form;
 
     form.SpeedButton4->click(); // right
     const QImage once = browser.Image1->picture().image;
     QCOMPARE(once.size(), QSize(48, 64));
-    QCOMPARE(corners(once), (QList<QRgb>{blue, red, green, yellow}));
+    QCOMPARE(corners(once), (QList<QRgb> {blue, red, green, yellow}));
     QCOMPARE(browser.RotatedBitmap, once);
     // Fitted like any picture of that size.
     browser.FitPicture(48, 64);
-    QCOMPARE(browser.Image1->geometry(), QRect(browser.PictureLeft, browser.PictureTop,
-                                               browser.PictureWidth, browser.PictureHeight));
+    QCOMPARE(browser.Image1->geometry(),
+        QRect(
+            browser.PictureLeft, browser.PictureTop, browser.PictureWidth, browser.PictureHeight));
 
     form.Right1->trigger(); // right again: the same, not a half turn
     QCOMPARE(browser.Image1->picture().image, once);
     browser.LeftRotate1->trigger(); // right, then left: the 270 turn
-    QCOMPARE(corners(browser.Image1->picture().image), (QList<QRgb>{green, yellow, blue, red}));
+    QCOMPARE(corners(browser.Image1->picture().image), (QList<QRgb> {green, yellow, blue, red}));
     browser.Turn1->trigger();
-    QCOMPARE(corners(browser.Image1->picture().image), (QList<QRgb>{yellow, blue, red, green}));
+    QCOMPARE(corners(browser.Image1->picture().image), (QList<QRgb> {yellow, blue, red, green}));
     form.Left1->trigger();
-    QCOMPARE(corners(browser.Image1->picture().image), (QList<QRgb>{green, yellow, blue, red}));
+    QCOMPARE(corners(browser.Image1->picture().image), (QList<QRgb> {green, yellow, blue, red}));
     QVERIFY(fixture.box->shown().isEmpty());
 }
 
@@ -111,7 +110,7 @@ void TstRotation::jpegTurnsFromFullSize()
     BrowserFixture fixture;
     QTemporaryDir folder;
     BrowserFixture::writeFile(QDir(folder.path()).filePath(QStringLiteral("a.jpg")),
-                              BrowserFixture::pictureBytes(QSize(320, 240), "jpg"));
+        BrowserFixture::pictureBytes(QSize(320, 240), "jpg"));
     fixture.form->WriteSettingInt(QStringLiteral("compres"), 3);
     TFormPreViews &browser = fixture.open(0);
     QVERIFY(browser.DirectoryListBox1->setDirectory(folder.path()));
@@ -119,7 +118,7 @@ void TstRotation::jpegTurnsFromFullSize()
     fixture.form->SpeedButton6Click(fixture.form->SpeedButton5);
     QCOMPARE(browser.Image1->picture().image.size(), QSize(320, 240));
     QCOMPARE(browser.RotatedBitmap.size(), QSize(320, 240));
-    QVERIFY(qRed(browser.RotatedBitmap.pixel(5, 5)) > 200);   // yellow now top left
+    QVERIFY(qRed(browser.RotatedBitmap.pixel(5, 5)) > 200); // yellow now top left
     QVERIFY(qGreen(browser.RotatedBitmap.pixel(5, 5)) > 200);
 }
 
@@ -168,9 +167,7 @@ void TstRotation::backToTheStoredPicture()
     for (const char *name : {"a.bmp", "b.bmp"})
         BrowserFixture::touch(QDir(folder.path()).filePath(QString::fromLatin1(name)));
     TFormPreViews &browser = fixture.open(1);
-    browser.Panel->resize(963, 616);
-    browser.Panel1->setGeometry(1, 1, browser.Panel1->width(), 614);
-    browser.PanelResize(nullptr);
+    BrowserFixture::layOut(browser);
     QVERIFY(browser.DirectoryListBox1->setDirectory(folder.path()));
     TForm1 &form = *fixture.form;
 

@@ -29,35 +29,38 @@ QImage quadrantPicture(int width, int height, QImage::Format format)
 bool near(QRgb actual, QColor expected, int tolerance)
 {
     return qAbs(qRed(actual) - expected.red()) <= tolerance
-           && qAbs(qGreen(actual) - expected.green()) <= tolerance
-           && qAbs(qBlue(actual) - expected.blue()) <= tolerance;
+        && qAbs(qGreen(actual) - expected.green()) <= tolerance
+        && qAbs(qBlue(actual) - expected.blue()) <= tolerance;
 }
 
 QString describe(QRgb pixel)
 {
     return QStringLiteral("(%1,%2,%3,a%4)")
-        .arg(qRed(pixel)).arg(qGreen(pixel)).arg(qBlue(pixel)).arg(qAlpha(pixel));
+        .arg(qRed(pixel))
+        .arg(qGreen(pixel))
+        .arg(qBlue(pixel))
+        .arg(qAlpha(pixel));
 }
 
 // Checks the centre of each quadrant; returns an empty string when all match.
 QString quadrantMismatch(const QImage &image, int tolerance)
 {
     const int w = image.width(), h = image.height();
-    const QPoint centres[4] = {{w / 4, h / 4}, {3 * w / 4, h / 4},
-                               {w / 4, 3 * h / 4}, {3 * w / 4, 3 * h / 4}};
+    const QPoint centres[4]
+        = {{w / 4, h / 4}, {3 * w / 4, h / 4}, {w / 4, 3 * h / 4}, {3 * w / 4, 3 * h / 4}};
     for (int i = 0; i < 4; ++i) {
         const QRgb pixel = image.pixel(centres[i]);
         if (!near(pixel, kQuadrants[i], tolerance) || qAlpha(pixel) != 255)
             return QStringLiteral("quadrant %1 is %2, expected %3")
-                .arg(i).arg(describe(pixel), kQuadrants[i].name());
+                .arg(i)
+                .arg(describe(pixel), kQuadrants[i].name());
     }
     return {};
 }
 
 // Writes a JPEG straight through libjpeg, for source layouts encodeJpeg never
 // produces (grayscale, Adobe CMYK). Every pixel has the same component values.
-QByteArray writeFlatJpeg(J_COLOR_SPACE space, const QByteArray &pixel,
-                         int width, int height)
+QByteArray writeFlatJpeg(J_COLOR_SPACE space, const QByteArray &pixel, int width, int height)
 {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr err;
@@ -140,8 +143,7 @@ QByteArray noisyJpeg()
 
 } // namespace
 
-class TstJpegCodec : public QObject
-{
+class TstJpegCodec : public QObject {
     Q_OBJECT
 
 private slots:
@@ -221,8 +223,8 @@ void TstJpegCodec::scaledSizesRoundUp_data()
 void TstJpegCodec::scaledSizesRoundUp()
 {
     QFETCH(QSize, full);
-    const auto bytes = encodeJpeg(quadrantPicture(full.width(), full.height(),
-                                                  QImage::Format_RGB32));
+    const auto bytes
+        = encodeJpeg(quadrantPicture(full.width(), full.height(), QImage::Format_RGB32));
     QVERIFY(bytes);
     QCOMPARE(readJpegSize(*bytes), std::optional<QSize>(full));
     for (int n : {1, 2, 4, 8}) {
@@ -331,14 +333,12 @@ void TstJpegCodec::convertsOtherSources_data()
     QTest::addColumn<QByteArray>("pixel");
     QTest::addColumn<QColor>("expected");
 
-    QTest::newRow("gray") << int(JCS_GRAYSCALE) << QByteArray("\x64", 1)
-                          << QColor(100, 100, 100);
+    QTest::newRow("gray") << int(JCS_GRAYSCALE) << QByteArray("\x64", 1) << QColor(100, 100, 100);
     // Adobe-style inverted ink: stored 255 means no ink.
     QTest::newRow("cmyk red") << int(JCS_CMYK) << QByteArray("\xff\x00\x00\xff", 4)
                               << QColor(255, 0, 0);
-    QTest::newRow("cmyk half grey") << int(JCS_CMYK)
-                                    << QByteArray("\xff\xff\xff\x80", 4)
-                                    << QColor(128, 128, 128);
+    QTest::newRow("cmyk half grey")
+        << int(JCS_CMYK) << QByteArray("\xff\xff\xff\x80", 4) << QColor(128, 128, 128);
 }
 
 void TstJpegCodec::convertsOtherSources()
@@ -357,8 +357,8 @@ void TstJpegCodec::convertsOtherSources()
         QCOMPARE(image->size(), QSize(24 / n, 16 / n));
         for (const QPoint p : {QPoint(0, 0), QPoint(image->width() - 1, image->height() - 1)}) {
             const QRgb actual = image->pixel(p);
-            QVERIFY2(near(actual, expected, 4) && qAlpha(actual) == 255,
-                     qPrintable(describe(actual)));
+            QVERIFY2(
+                near(actual, expected, 4) && qAlpha(actual) == 255, qPrintable(describe(actual)));
         }
     }
 }

@@ -148,8 +148,8 @@ void TstNavigator::listsChainThenSubfolders_data()
     QTest::addColumn<QStringList>("subfolders");
 
     QTest::newRow("starting folder")
-        << QString() << QStringList{"Alpha", "beta", "delta", "Gamma"};
-    QTest::newRow("one subfolder") << QStringLiteral("Alpha") << QStringList{"inner"};
+        << QString() << QStringList {"Alpha", "beta", "delta", "Gamma"};
+    QTest::newRow("one subfolder") << QStringLiteral("Alpha") << QStringList {"inner"};
     QTest::newRow("no subfolders") << QStringLiteral("Gamma") << QStringList();
 }
 
@@ -266,9 +266,8 @@ void TstNavigator::opensEntryOnce()
 void TstNavigator::filterEntries()
 {
     FilterBox box(kFilter);
-    const QStringList expected = {"Image Files (*.bmp,*.jpg,*.jpeg, *.ico)",
-                                  "Bitmap Files (*.bmp)", "JPG Files(*.jpg,*jpeg)",
-                                  "Icons (*.ico)"};
+    const QStringList expected = {"Image Files (*.bmp,*.jpg,*.jpeg, *.ico)", "Bitmap Files (*.bmp)",
+        "JPG Files(*.jpg,*jpeg)", "Icons (*.ico)"};
     QStringList shown;
     for (int i = 0; i < box.count(); ++i)
         shown << box.itemText(i);
@@ -277,7 +276,7 @@ void TstNavigator::filterEntries()
     QVERIFY(!box.isEditable());
     QCOMPARE(box.Mask(), QStringLiteral("*.bmp;*.jpg;*.jpeg;*.ico"));
     box.setCurrentIndex(2);
-    QCOMPARE(box.nameFilters(), (QStringList{"*.jpg", "*.jpeg"}));
+    QCOMPARE(box.nameFilters(), (QStringList {"*.jpg", "*.jpeg"}));
 }
 
 void TstNavigator::filterSignalsOnlyUserChoice()
@@ -310,7 +309,8 @@ void TstNavigator::drivesRootFirstOnce()
 void TstNavigator::drivesSkipPseudoFileSystems_data()
 {
     QTest::addColumn<QString>("mount");
-    for (const char *mount : {"/proc", "/sys", "/dev", "/dev/pts", "/dev/shm", "/sys/fs/cgroup", "/run"})
+    for (const char *mount :
+        {"/proc", "/sys", "/dev", "/dev/pts", "/dev/shm", "/sys/fs/cgroup", "/run"})
         QTest::newRow(mount) << QString::fromLatin1(mount);
 }
 
@@ -323,8 +323,8 @@ void TstNavigator::drivesSkipPseudoFileSystems()
         if (i > 0) {
             const QByteArray type = QStorageInfo(box.mountPoint(i)).fileSystemType();
             QVERIFY2(type != "proc" && type != "sysfs" && type != "tmpfs" && type != "devpts"
-                         && type != "cgroup" && type != "cgroup2",
-                     qPrintable(box.itemText(i)));
+                    && type != "cgroup" && type != "cgroup2",
+                qPrintable(box.itemText(i)));
         }
     }
 }

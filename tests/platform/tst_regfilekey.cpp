@@ -49,8 +49,8 @@ void TstRegFileKey::readsEachType_data()
     using K = SettingValue::Kind;
     QTest::newRow("string with escapes") << QByteArray(R"("v"="C:\\a \"b\"")") << int(K::String)
                                          << QStringLiteral("C:\\a \"b\"") << 0u;
-    QTest::newRow("cyrillic string") << QByteArray("\"v\"=\"Фото\"") << int(K::String)
-                                     << QStringLiteral("Фото") << 0u;
+    QTest::newRow("cyrillic string")
+        << QByteArray("\"v\"=\"Фото\"") << int(K::String) << QStringLiteral("Фото") << 0u;
     QTest::newRow("empty string") << QByteArray("\"v\"=\"\"") << int(K::String) << QString() << 0u;
     QTest::newRow("dword") << QByteArray("\"v\"=dword:fffffffb") << int(K::DWord) << QString()
                            << 0xfffffffbu;
@@ -62,14 +62,14 @@ void TstRegFileKey::readsEachType_data()
         << QStringLiteral("A") << 0u;
     QTest::newRow("wrapped hex lines") << QByteArray("\"v\"=hex(2):41,00,\\\n  42,00,00,00")
                                        << int(K::ExpandString) << QStringLiteral("AB") << 0u;
-    QTest::newRow("binary is another type") << QByteArray("\"v\"=hex:01,02") << int(K::Other)
-                                            << QString() << 0u;
-    QTest::newRow("multi-string is another type") << QByteArray("\"v\"=hex(7):41,00,00,00,00,00")
-                                                  << int(K::Other) << QString() << 0u;
-    QTest::newRow("name matches without case") << QByteArray("\"V\"=dword:00000007")
-                                               << int(K::DWord) << QString() << 7u;
-    QTest::newRow("short dword does not parse") << QByteArray("\"v\"=dword:7") << -1 << QString()
-                                                << 0u;
+    QTest::newRow("binary is another type")
+        << QByteArray("\"v\"=hex:01,02") << int(K::Other) << QString() << 0u;
+    QTest::newRow("multi-string is another type")
+        << QByteArray("\"v\"=hex(7):41,00,00,00,00,00") << int(K::Other) << QString() << 0u;
+    QTest::newRow("name matches without case")
+        << QByteArray("\"V\"=dword:00000007") << int(K::DWord) << QString() << 7u;
+    QTest::newRow("short dword does not parse")
+        << QByteArray("\"v\"=dword:7") << -1 << QString() << 0u;
     QTest::newRow("other key's value is not ours")
         << QByteArray("[HKEY_CURRENT_USER\\Software\\Other]\n\"v\"=dword:00000001") << -1
         << QString() << 0u;
@@ -83,8 +83,8 @@ void TstRegFileKey::readsEachType()
     QFETCH(uint, number);
 
     const QString path = dir.filePath(QStringLiteral("types.reg"));
-    writeFile(path, "Windows Registry Editor Version 5.00\r\n\r\n[" + kKey.toUtf8() + "]\r\n"
-                        + line + "\r\n");
+    writeFile(path,
+        "Windows Registry Editor Version 5.00\r\n\r\n[" + kKey.toUtf8() + "]\r\n" + line + "\r\n");
     RegFileKey key(path, kKey);
     QVERIFY(key.open(false));
     const auto value = key.value(QStringLiteral("v"));
@@ -101,9 +101,10 @@ void TstRegFileKey::readsEachType()
 void TstRegFileKey::writesReadBackAndKeepOtherLines()
 {
     const QString path = dir.filePath(QStringLiteral("rewrite.reg"));
-    writeFile(path, "Windows Registry Editor Version 5.00\n\n[" + kKey.toUtf8()
-                        + "]\n; a comment\n\"n\"=\"old\"\nnot a value line\n\"bin\"=hex:01\n\n"
-                          "[HKEY_CURRENT_USER\\Software\\Other]\n\"n\"=dword:00000001\n");
+    writeFile(path,
+        "Windows Registry Editor Version 5.00\n\n[" + kKey.toUtf8()
+            + "]\n; a comment\n\"n\"=\"old\"\nnot a value line\n\"bin\"=hex:01\n\n"
+              "[HKEY_CURRENT_USER\\Software\\Other]\n\"n\"=dword:00000001\n");
     RegFileKey key(path, kKey);
     QVERIFY(key.open(false));
 
@@ -139,8 +140,8 @@ void TstRegFileKey::openingRules()
     QVERIFY(!QFile::exists(fresh));
 
     QVERIFY(missing.open(true));
-    QVERIFY(readFile(fresh).startsWith("Windows Registry Editor Version 5.00\n\n[" + kKey.toUtf8()
-                                       + "]\n"));
+    QVERIFY(readFile(fresh).startsWith(
+        "Windows Registry Editor Version 5.00\n\n[" + kKey.toUtf8() + "]\n"));
     missing.writeInt(QStringLiteral("v"), 1);
     QCOMPARE(missing.value(QStringLiteral("v"))->number, 1u);
 

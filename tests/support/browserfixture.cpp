@@ -1,5 +1,6 @@
 #include "support/browserfixture.h"
 
+#include "platform/colorpanel.h"
 #include "platform/jpegcodec.h"
 
 #include <QBuffer>
@@ -48,6 +49,13 @@ void BrowserFixture::closeBrowser()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+void BrowserFixture::layOut(TFormPreViews &browser, QSize panel)
+{
+    browser.Panel->resize(panel);
+    browser.Panel1->setGeometry(1, 1, browser.Panel1->width(), panel.height() - 2);
+    browser.PanelResize(browser.Panel);
+}
+
 void BrowserFixture::touch(const QString &path, qint64 size)
 {
     QFile file(path);
@@ -91,7 +99,8 @@ QByteArray BrowserFixture::pictureBytes(QSize size, const char *format)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, format);
-    writer.write(qstrcmp(format, "ico") == 0 ? image.convertToFormat(QImage::Format_ARGB32) : image);
+    writer.write(
+        qstrcmp(format, "ico") == 0 ? image.convertToFormat(QImage::Format_ARGB32) : image);
     return bytes;
 }
 

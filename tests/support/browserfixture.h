@@ -26,6 +26,9 @@ public:
     void tick() { form->FormPreViews->Timer1Timer(nullptr); }
     // Closes the browser as the user does and disposes of it.
     void closeBrowser();
+    // Lays the browser out as if its client panel were `panel` pixels, with
+    // the navigator at left 1, two pixels lower than the panel.
+    static void layOut(TFormPreViews &browser, QSize panel = QSize(963, 616));
 
     // Writes a small picture of the kind the name's extension says (empty
     // when `size` is 0; other names get `size` bytes).

@@ -20,14 +20,14 @@ QStringList ScriptedDialogs::texts(const QString &kind) const
     return out;
 }
 
-int ScriptedDialogs::messageBox(const QString &text, const QString &caption, Buttons buttons,
-                                Icon)
+int ScriptedDialogs::messageBox(const QString &text, const QString &caption, Buttons buttons, Icon)
 {
     calls.append({QStringLiteral("box"), text, caption});
     if (boxAnswers.empty()) {
         if (buttons == Buttons::Ok)
             return Ok;
-        QTest::qFail(qPrintable(QStringLiteral("unexpected question: ") + text), __FILE__, __LINE__);
+        QTest::qFail(
+            qPrintable(QStringLiteral("unexpected question: ") + text), __FILE__, __LINE__);
         return Cancel;
     }
     const int answer = boxAnswers.front();
@@ -60,10 +60,10 @@ std::optional<QColor> ScriptedDialogs::chooseColor(const QColor &)
 int ScriptedDialogs::execModal(std::unique_ptr<QDialog> dialog)
 {
     calls.append({QStringLiteral("modal"), QString::fromLatin1(dialog->metaObject()->className()),
-                  dialog->windowTitle()});
+        dialog->windowTitle()});
     if (modalAnswers.empty()) {
         QTest::qFail(qPrintable(QStringLiteral("unexpected window: ") + dialog->windowTitle()),
-                     __FILE__, __LINE__);
+            __FILE__, __LINE__);
         return QDialog::Rejected;
     }
     const auto answer = std::move(modalAnswers.front());

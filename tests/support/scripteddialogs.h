@@ -23,8 +23,8 @@ public:
     // Installs a fresh double as the process's service and returns it.
     static ScriptedDialogs &install();
 
-    int messageBox(const QString &text, const QString &caption, Buttons buttons,
-                   Icon icon) override;
+    int messageBox(
+        const QString &text, const QString &caption, Buttons buttons, Icon icon) override;
     void showMessage(const QString &text) override;
     void showError(const QString &text) override;
     std::optional<QColor> chooseColor(const QColor &start) override;

@@ -27,8 +27,8 @@
 namespace {
 
 // Palette shared by the buttons.
-const QColor kInk(0x1f, 0x3a, 0x5f);       // outlines
-const QColor kBlue(0x2f, 0x7f, 0xd0);      // arrows
+const QColor kInk(0x1f, 0x3a, 0x5f); // outlines
+const QColor kBlue(0x2f, 0x7f, 0xd0); // arrows
 const QColor kBlueLight(0x6c, 0xb4, 0xf2);
 const QColor kBlueDark(0x1c, 0x5a, 0xa8);
 const QColor kGreen(0x3f, 0xa3, 0x4d);
@@ -84,7 +84,7 @@ QPointF onCircle(QPointF centre, qreal radius, qreal degrees)
 // counter-clockwise positive, as in QPainterPath::arcTo) and running over
 // `spanDeg`; the head sits at the end.
 void arcArrow(QPainter &p, QPointF centre, qreal radius, qreal startDeg, qreal spanDeg,
-              const QColor &colour, qreal width, qreal headLength, qreal headHalfWidth)
+    const QColor &colour, qreal width, qreal headLength, qreal headHalfWidth)
 {
     const qreal sign = spanDeg < 0 ? -1.0 : 1.0;
     // Leave room for the head so the shaft does not poke through its tip.
@@ -114,9 +114,9 @@ void arcArrow(QPainter &p, QPointF centre, qreal radius, qreal startDeg, qreal s
 }
 
 // A small landscape (sky, sun, two hills) filling `r`.
-void landscape(QPainter &p, const QRectF &r, const QColor &sky = kSky, const QColor &skyLow = kSkyDeep,
-               const QColor &hill = kGreen, const QColor &hillFar = QColor(0x7c, 0xc5, 0x6f),
-               bool sun = true)
+void landscape(QPainter &p, const QRectF &r, const QColor &sky = kSky,
+    const QColor &skyLow = kSkyDeep, const QColor &hill = kGreen,
+    const QColor &hillFar = QColor(0x7c, 0xc5, 0x6f), bool sun = true)
 {
     p.save();
     p.setClipRect(r);
@@ -133,14 +133,17 @@ void landscape(QPainter &p, const QRectF &r, const QColor &sky = kSky, const QCo
         p.drawEllipse(QPointF(r.left() + w * 0.74, r.top() + h * 0.3), sr, sr);
     }
     QPolygonF far;
-    far << QPointF(r.left() + w * 0.35, r.bottom()) << QPointF(r.left() + w * 0.68, r.top() + h * 0.45)
-        << QPointF(r.right() + 0.5, r.top() + h * 0.7) << QPointF(r.right() + 0.5, r.bottom() + 0.5);
+    far << QPointF(r.left() + w * 0.35, r.bottom())
+        << QPointF(r.left() + w * 0.68, r.top() + h * 0.45)
+        << QPointF(r.right() + 0.5, r.top() + h * 0.7)
+        << QPointF(r.right() + 0.5, r.bottom() + 0.5);
     p.setPen(Qt::NoPen);
     p.setBrush(hillFar);
     p.drawPolygon(far);
     QPolygonF near;
     near << QPointF(r.left() - 0.5, r.bottom() + 0.5) << QPointF(r.left() - 0.5, r.top() + h * 0.75)
-         << QPointF(r.left() + w * 0.3, r.top() + h * 0.35) << QPointF(r.left() + w * 0.62, r.bottom() + 0.5);
+         << QPointF(r.left() + w * 0.3, r.top() + h * 0.35)
+         << QPointF(r.left() + w * 0.62, r.bottom() + 0.5);
     p.setBrush(hill);
     p.drawPolygon(near);
     p.restore();
@@ -195,7 +198,7 @@ void modePanorama(QPainter &p)
             const QRectF r(origin + col * (size + gap), origin + row * (size + gap), size, size);
             const int k = (row + col * 2) % 3;
             landscape(p, r.adjusted(0.5, 0.5, -0.5, -0.5), skies[k], skies[k].darker(120), hills[k],
-                      hills[k].lighter(140), false);
+                hills[k].lighter(140), false);
             p.setPen(QPen(kInk, 0.9));
             p.setBrush(Qt::NoBrush);
             p.drawRect(r.adjusted(0.45, 0.45, -0.45, -0.45));
@@ -402,7 +405,8 @@ void camera(QPainter &p)
     p.setBrush(QColor(0xff, 0xd0, 0x5a, 220));
     p.drawEllipse(QPointF(36, 32), 2.6, 2.6);
     QPolygonF hill;
-    hill << QPointF(21, 47) << QPointF(29, 36) << QPointF(33, 40) << QPointF(36, 37.5) << QPointF(43, 47);
+    hill << QPointF(21, 47) << QPointF(29, 36) << QPointF(33, 40) << QPointF(36, 37.5)
+         << QPointF(43, 47);
     p.setBrush(QColor(0x3f, 0xa3, 0x4d, 220));
     p.drawPolygon(hill);
     p.restore();
@@ -493,14 +497,16 @@ void coverPhoto(QPainter &p, QPointF centre, qreal angle, QSizeF size, int scene
     p.setPen(Qt::NoPen);
     p.setBrush(sun);
     p.drawEllipse(QPointF(pic.left() + pic.width() * 0.7, pic.top() + pic.height() * 0.3),
-                  pic.height() * 0.12, pic.height() * 0.12);
+        pic.height() * 0.12, pic.height() * 0.12);
     const qreal w = pic.width();
     const qreal h = pic.height();
     if (scene == 2) {
         QPolygonF far;
-        far << QPointF(pic.left(), pic.top() + h * 0.56) << QPointF(pic.left() + w * 0.25, pic.top() + h * 0.3)
+        far << QPointF(pic.left(), pic.top() + h * 0.56)
+            << QPointF(pic.left() + w * 0.25, pic.top() + h * 0.3)
             << QPointF(pic.left() + w * 0.45, pic.top() + h * 0.45)
-            << QPointF(pic.left() + w * 0.6, pic.top() + h * 0.25) << QPointF(pic.right(), pic.top() + h * 0.56);
+            << QPointF(pic.left() + w * 0.6, pic.top() + h * 0.25)
+            << QPointF(pic.right(), pic.top() + h * 0.56);
         p.setBrush(hillFar);
         p.drawPolygon(far);
         p.setBrush(QColor(255, 255, 255, 90));
@@ -508,15 +514,17 @@ void coverPhoto(QPainter &p, QPointF centre, qreal angle, QSizeF size, int scene
         p.drawRect(QRectF(pic.left() + w * 0.5, pic.top() + h * 0.78, w * 0.3, 1.5));
     } else {
         QPolygonF far;
-        far << QPointF(pic.left() + w * 0.25, pic.bottom()) << QPointF(pic.left() + w * 0.65, pic.top() + h * 0.35)
-            << QPointF(pic.right() + 1, pic.top() + h * 0.6) << QPointF(pic.right() + 1, pic.bottom());
+        far << QPointF(pic.left() + w * 0.25, pic.bottom())
+            << QPointF(pic.left() + w * 0.65, pic.top() + h * 0.35)
+            << QPointF(pic.right() + 1, pic.top() + h * 0.6)
+            << QPointF(pic.right() + 1, pic.bottom());
         p.setBrush(hillFar);
         p.drawPolygon(far);
         QPainterPath near;
         near.moveTo(pic.left() - 1, pic.bottom() + 1);
         near.lineTo(pic.left() - 1, pic.top() + h * 0.6);
-        near.cubicTo(pic.left() + w * 0.25, pic.top() + h * 0.4, pic.left() + w * 0.45, pic.top() + h * 0.7,
-                     pic.right() + 1, pic.top() + h * 0.8);
+        near.cubicTo(pic.left() + w * 0.25, pic.top() + h * 0.4, pic.left() + w * 0.45,
+            pic.top() + h * 0.7, pic.right() + 1, pic.top() + h * 0.8);
         near.lineTo(pic.right() + 1, pic.bottom() + 1);
         near.closeSubpath();
         p.setBrush(hillNear);
@@ -600,10 +608,14 @@ QImage cover()
         QColor bottom;
     };
     const Layer layers[] = {
-        {{360, 330, 352, 318, 340, 300, 336, 350}, QColor(0x9a, 0x8e, 0xc0), QColor(0xc8, 0xa8, 0xb8)},
-        {{392, 372, 398, 366, 380, 360, 388, 376}, QColor(0x6c, 0x7c, 0xb0), QColor(0x9a, 0xa0, 0xbc)},
-        {{440, 410, 428, 452, 418, 404, 430, 420}, QColor(0x4f, 0x8a, 0x64), QColor(0x3a, 0x6a, 0x52)},
-        {{500, 470, 488, 520, 496, 470, 484, 500}, QColor(0x3c, 0x7a, 0x46), QColor(0x24, 0x4c, 0x30)},
+        {{360, 330, 352, 318, 340, 300, 336, 350}, QColor(0x9a, 0x8e, 0xc0),
+            QColor(0xc8, 0xa8, 0xb8)},
+        {{392, 372, 398, 366, 380, 360, 388, 376}, QColor(0x6c, 0x7c, 0xb0),
+            QColor(0x9a, 0xa0, 0xbc)},
+        {{440, 410, 428, 452, 418, 404, 430, 420}, QColor(0x4f, 0x8a, 0x64),
+            QColor(0x3a, 0x6a, 0x52)},
+        {{500, 470, 488, 520, 496, 470, 484, 500}, QColor(0x3c, 0x7a, 0x46),
+            QColor(0x24, 0x4c, 0x30)},
     };
     for (const Layer &layer : layers) {
         QPainterPath path = hillPath(layer.heights, W, H + 10);
@@ -667,14 +679,18 @@ int main(int argc, char **argv)
     button(QStringLiteral("mode_slides.png"), modeSlides);
     button(QStringLiteral("mode_panorama.png"), modePanorama);
 
-    const LoopColours normal{kBlue, kGreen, kGreenDark};
-    const LoopColours grey{QColor(0xa9, 0xb0, 0xb8), QColor(0xc6, 0xcc, 0xd2), QColor(0x9a, 0xa2, 0xaa)};
-    const LoopColours dark{kBlueDark.darker(115), kGreenDark, kGreenDark.darker(140)};
-    button(QStringLiteral("slideshow_up.png"), [&](QPainter &p) { slideshow(p, normal, {}, false); });
-    button(QStringLiteral("slideshow_disabled.png"), [&](QPainter &p) { slideshow(p, grey, {}, false); });
+    const LoopColours normal {kBlue, kGreen, kGreenDark};
+    const LoopColours grey {
+        QColor(0xa9, 0xb0, 0xb8), QColor(0xc6, 0xcc, 0xd2), QColor(0x9a, 0xa2, 0xaa)};
+    const LoopColours dark {kBlueDark.darker(115), kGreenDark, kGreenDark.darker(140)};
+    button(
+        QStringLiteral("slideshow_up.png"), [&](QPainter &p) { slideshow(p, normal, {}, false); });
+    button(QStringLiteral("slideshow_disabled.png"),
+        [&](QPainter &p) { slideshow(p, grey, {}, false); });
     button(QStringLiteral("slideshow_pressed.png"),
-           [&](QPainter &p) { slideshow(p, dark, QPointF(0.8, 0.8), false); });
-    button(QStringLiteral("slideshow_down.png"), [&](QPainter &p) { slideshow(p, dark, {}, true); });
+        [&](QPainter &p) { slideshow(p, dark, QPointF(0.8, 0.8), false); });
+    button(
+        QStringLiteral("slideshow_down.png"), [&](QPainter &p) { slideshow(p, dark, {}, true); });
 
     button(QStringLiteral("rotate_right.png"), rotateRight);
     button(QStringLiteral("rotate_180.png"), rotate180);
