@@ -5,6 +5,7 @@
 #include "app/main.h"
 #include "platform/colorpanel.h"
 #include "platform/dialogs.h"
+#include "platform/filenames.h"
 #include "platform/folderlist.h"
 #include "platform/jpegcodec.h"
 #include "platform/picturecontrol.h"
@@ -12,7 +13,6 @@
 
 #include <QAction>
 #include <QListWidget>
-#include <QLocale>
 
 namespace {
 int scaleDenominator(int jpegScale)
@@ -33,7 +33,7 @@ int scaleDenominator(int jpegScale)
 QString TFormPreViews::FileKind(const QString &name)
 {
     const qsizetype dot = name.lastIndexOf(u'.');
-    return dot < 0 ? QString() : QLocale().toUpper(name.mid(dot + 1));
+    return dot < 0 ? QString() : asciiUpper(name.mid(dot + 1));
 }
 
 QString TFormPreViews::FilePath(const QString &name) const

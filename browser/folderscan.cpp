@@ -2,6 +2,7 @@
 #include "browser/preview.h"
 
 #include "app/main.h"
+#include "platform/filenames.h"
 #include "platform/filterbox.h"
 #include "platform/folderlist.h"
 
@@ -9,19 +10,10 @@
 #include <QListWidget>
 
 namespace {
-QString upperAscii(QString text)
-{
-    for (QChar &c : text) {
-        if (c >= u'a' && c <= u'z')
-            c = QChar(c.unicode() - 'a' + 'A');
-    }
-    return text;
-}
-
 bool admitted(const QString &name, int filterIndex)
 {
     const qsizetype dot = name.lastIndexOf(u'.');
-    const QString extension = dot < 0 ? QString() : upperAscii(name.mid(dot));
+    const QString extension = dot < 0 ? QString() : asciiUpper(name.mid(dot));
     if (extension == u".BMP")
         return filterIndex == 0 || filterIndex == 1;
     if (extension == u".JPG" || extension == u".JPEG")

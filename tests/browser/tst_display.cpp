@@ -58,6 +58,8 @@ private slots:
     void init();
     void cleanup() { fixture.reset(); }
 
+    void fileKind_data();
+    void fileKind();
     void fitPicture_data();
     void fitPicture();
     void jpegScales();
@@ -87,6 +89,28 @@ void TstDisplay::openFolder(int mode)
     browser = &fixture->open(mode);
     BrowserFixture::layOut(*browser);
     QVERIFY(browser->DirectoryListBox1->setDirectory(folder->path()));
+}
+
+void TstDisplay::fileKind_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("mixed case") << QStringLiteral("PHOTO.Jpeg") << QStringLiteral("JPEG");
+    QTest::newRow("last dot counts") << QStringLiteral("a.bmp.jpg") << QStringLiteral("JPG");
+    QTest::newRow("no dot") << QStringLiteral("README") << QString();
+    QTest::newRow("icon") << QStringLiteral("favicon.ico") << QStringLiteral("ICO");
+}
+
+void TstDisplay::fileKind()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    // Judged alike under every locale: a Turkish upper case would make "İCO".
+    for (const QLocale &locale : {QLocale(QLocale::English), QLocale(QLocale::Turkish)}) {
+        QLocale::setDefault(locale);
+        QCOMPARE(TFormPreViews::FileKind(name), kind);
+    }
+    QLocale::setDefault(QLocale::system());
 }
 
 void TstDisplay::fitPicture_data()
