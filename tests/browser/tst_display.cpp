@@ -7,6 +7,7 @@
 #include "support/browserfixture.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
 
@@ -68,6 +69,7 @@ private slots:
     void damagedFilesNeverCrash();
     void icons();
     void panning();
+    void widerMainWindowShowsTheFileAgain();
 
 private:
     QString path(const QString &name) const { return QDir(folder->path()).filePath(name); }
@@ -381,6 +383,27 @@ void TstDisplay::panning()
     QVERIFY(browser->Panning);
     QTest::mouseRelease(browser->Image1, Qt::LeftButton, Qt::AltModifier, QPoint(5, 5));
     QVERIFY(!browser->Panning);
+}
+
+void TstDisplay::widerMainWindowShowsTheFileAgain()
+{
+    BrowserFixture::touch(path(QStringLiteral("a.jpg")));
+    TForm1 &form = *fixture->form;
+    form.resize(900, 700);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    openFolder();
+    QCoreApplication::processEvents();
+    QVERIFY(form.SpeedButton4->isEnabled());
+
+    // The toolbar's layout disables the turn buttons; the browser, resized
+    // with the window, shows its file again and enables them.
+    form.resize(1000, 700);
+    QCoreApplication::processEvents();
+    QVERIFY(!form.SpeedButton3->isEnabled());
+    QVERIFY(form.SpeedButton4->isEnabled());
+    QVERIFY(form.SpeedButton13->isEnabled());
+    QCOMPARE(form.Edit1->width(), form.SpeedButton7->x() - form.SpeedButton6->x() - 31);
 }
 
 QTEST_MAIN(TstDisplay)
