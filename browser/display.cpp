@@ -51,6 +51,12 @@ void TFormPreViews::reportUnreadable(const QString &path, const QString &kindTex
         QStringLiteral("Ошибка"), Dialogs::Buttons::Ok, Dialogs::Icon::None);
 }
 
+void TFormPreViews::enableStepButtons()
+{
+    mainForm->SpeedButton8->setEnabled(true);
+    mainForm->SpeedButton7->setEnabled(true);
+}
+
 void TFormPreViews::setTurnCommandsEnabled(bool enabled)
 {
     for (QWidget *button : std::initializer_list<QWidget *> {mainForm->SpeedButton4,
@@ -120,8 +126,7 @@ void TFormPreViews::ListBox1Click(QObject *sender)
             auto icon = readIconFile(path);
             if (!icon) {
                 reportUnreadable(path, QStringLiteral("ico"));
-                mainForm->SpeedButton8->setEnabled(true);
-                mainForm->SpeedButton7->setEnabled(true);
+                enableStepButtons();
                 return;
             }
             ShowPicture(std::move(*icon));
@@ -129,17 +134,13 @@ void TFormPreViews::ListBox1Click(QObject *sender)
     }
 
     // With a sender a visible strip or panorama is rebuilt from this file.
-    const bool slidesShown = !Panel2->isHidden() || panorama;
     bool building = false;
-    if (slidesShown && !ModeSwitchPending && sender) {
+    if (slidesShown() && !ModeSwitchPending && sender) {
         HideSlides(0, SlideCapacity);
-        BuildFileIndex = current;
-        building = restartSlides();
+        building = restartSlides(current);
     }
-    if (!building) {
-        mainForm->SpeedButton8->setEnabled(true);
-        mainForm->SpeedButton7->setEnabled(true);
-    }
+    if (!building)
+        enableStepButtons();
 
     const bool icon = kind == u"ICO";
     if (icon || !panorama) {

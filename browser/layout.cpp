@@ -75,7 +75,7 @@ void TFormPreViews::PanelResize(QObject *)
         }
     }
 
-    if (!Panel2->isHidden() || !Panel3->isHidden())
+    if (slidesShown())
         applySlideGeometry();
 
     const QSize outer = parentWidget() ? parentWidget()->size() : size();
@@ -146,11 +146,8 @@ void TFormPreViews::SetViewMode(TForm1 *mainWindow, int mode)
     const bool enabled = Panel3->isHidden();
     for (QAction *item : {LeftRotate1, RightRotate1, Turn1, InitialPlace})
         item->setEnabled(enabled);
-    for (QWidget *button : std::initializer_list<QWidget *> {
-             mainForm->SpeedButton4, mainForm->SpeedButton5, mainForm->SpeedButton6})
-        button->setEnabled(enabled);
+    setTurnCommandsEnabled(enabled);
     setSlideCommandsEnabled(enabled);
-    mainForm->SpeedButton13->setEnabled(enabled);
     for (QAction *item : {mainForm->Initial, mainForm->Turn, mainForm->Left1, mainForm->Right1,
              mainForm->CopyClipBoard2, mainForm->Save1, mainForm->Save2, mainForm->Delete1})
         item->setEnabled(enabled);
@@ -174,10 +171,16 @@ void TFormPreViews::HideSlides(int first, int end)
     }
 }
 
-bool TFormPreViews::restartSlides()
+bool TFormPreViews::slidesShown() const
 {
+    return !Panel2->isHidden() || !Panel3->isHidden();
+}
+
+bool TFormPreViews::restartSlides(int fromFile)
+{
+    BuildFileIndex = fromFile;
     BuildSlot = 0;
-    if (Panel2->isHidden() && Panel3->isHidden())
+    if (!slidesShown())
         return false;
     BuildLimit = !Panel2->isHidden() ? 15 : 150;
     // A geometry without room for a slide builds nothing.
@@ -192,9 +195,8 @@ void TFormPreViews::Max1Click(QObject *sender)
         NavigatorMode = item->data().toInt();
         Redisplay();
     }
-    BuildFileIndex = ListBox1->currentRow();
     HideSlides(0, SlideCapacity);
-    restartSlides();
+    restartSlides(ListBox1->currentRow());
 }
 
 namespace {

@@ -149,7 +149,9 @@ private:
     void assignShortcuts();
     // layout.cpp
     void setSlideCommandsEnabled(bool enabled);
-    bool restartSlides(); // from BuildFileIndex; false when nothing is to be built
+    bool slidesShown() const; // the strip or the panorama is visible
+    bool restartSlides(int fromFile); // false when nothing is to be built
+    void enableStepButtons();
     void applySlideGeometry();
     // display.cpp
     void setTurnCommandsEnabled(bool enabled);

@@ -2,7 +2,6 @@
 #include "browser/preview.h"
 
 #include "app/main.h"
-#include "platform/speedbutton.h"
 #include "platform/statuspanels.h"
 
 #include <QTimer>
@@ -10,8 +9,7 @@
 void TFormPreViews::Timer1Timer(QObject *)
 {
     if (ReenableStepButtons) {
-        mainForm->SpeedButton7->setEnabled(true);
-        mainForm->SpeedButton8->setEnabled(true);
+        enableStepButtons();
         ReenableStepButtons = false;
     }
     // Slides are built here, one per tick, while a building run is active.

@@ -20,7 +20,7 @@ void fittedView(PictureControl &image)
 
 void TFormPreViews::Photo1Click(QObject *)
 {
-    if (Panel2->isHidden() && Panel3->isHidden())
+    if (!slidesShown())
         return;
     fittedView(*Image1);
     if (!Nature1->isEnabled())
@@ -92,9 +92,8 @@ void TFormPreViews::CompleteModeSwitch()
     const QString folder = mainForm->ReadSettingString(QStringLiteral("filedir"));
     DirectoryListBox1->setDirectory(folder);
 
-    if (!Panel2->isHidden() || !Panel3->isHidden()) {
-        BuildFileIndex = ListBox1->currentRow();
-        restartSlides();
+    if (slidesShown()) {
+        restartSlides(ListBox1->currentRow());
         const bool enabled = !Panel2->isHidden();
         Nature1->setEnabled(enabled);
         setSlideCommandsEnabled(enabled);
