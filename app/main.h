@@ -116,6 +116,10 @@ public:
     void HalfSize1Click(QObject *sender);
     void QuarterSize1Click(QObject *sender);
     void EighthSize11Click(QObject *sender);
+    // main_step.cpp
+    void SpeedButton8Click(QObject *sender);
+    void Tuda1Click(QObject *sender);
+    void Suda1Click(QObject *sender);
     // main_timer.cpp
     void Timer1Timer(QObject *sender);
     void OpenCover();
@@ -148,4 +152,6 @@ private:
     void setNavigatorMode(int mode);
     // main_rotation.cpp
     void setJpegScale(int scale);
+    // main_step.cpp
+    void stopSlideshow();
 };

@@ -142,10 +142,10 @@ void TForm1::createToolbar()
     Edit1->setFont(infoFont);
     setTextColor(Edit1, Qt::blue);
 
-    SpeedButton7 = addSpeedButton(
-        2, QStringLiteral("Листать назад|Листать назад"), QStringLiteral("step_back"), nullptr);
+    SpeedButton7 = addSpeedButton(2, QStringLiteral("Листать назад|Листать назад"),
+        QStringLiteral("step_back"), &TForm1::SpeedButton8Click);
     SpeedButton8 = addSpeedButton(1, QStringLiteral("Листать вперед|Листать вперед"),
-        QStringLiteral("step_forward"), nullptr);
+        QStringLiteral("step_forward"), &TForm1::SpeedButton8Click);
     SpeedButton9 = addSpeedButton(0,
         QStringLiteral("Помощь|О том, что может программа и как с ней работать"),
         QStringLiteral("help"), &TForm1::Help2Click);
@@ -210,8 +210,8 @@ void TForm1::createMenus()
 
     N11 = MainMenu1->addMenu(QStringLiteral("&Средства"));
     N21 = addTitle(N11, QStringLiteral("=== Листать фото и слайды: ==="));
-    Tuda1 = addItem(N11, QStringLiteral("Вперед"), nullptr);
-    Suda1 = addItem(N11, QStringLiteral("Назад"), nullptr);
+    Tuda1 = addItem(N11, QStringLiteral("Вперед"), &TForm1::Tuda1Click);
+    Suda1 = addItem(N11, QStringLiteral("Назад"), &TForm1::Suda1Click);
     N14 = addTitle(N11, QStringLiteral("===== Повернуть фото: ====="));
     Initial = addItem(N11, QStringLiteral("В исходное положение"), &TForm1::InitialClick);
     Left1 = addItem(N11, QStringLiteral("Влево на 90 градусов"), &TForm1::Left1Click);

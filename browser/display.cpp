@@ -32,8 +32,7 @@ int scaleDenominator(int jpegScale)
 
 QString TFormPreViews::FileKind(const QString &name)
 {
-    const qsizetype dot = name.lastIndexOf(u'.');
-    return dot < 0 ? QString() : asciiUpper(name.mid(dot + 1));
+    return fileKind(name);
 }
 
 QString TFormPreViews::FilePath(const QString &name) const
@@ -136,7 +135,7 @@ void TFormPreViews::ListBox1Click(QObject *sender)
     // With a sender a visible strip or panorama is rebuilt from this file.
     bool building = false;
     if (slidesShown() && !ModeSwitchPending && sender) {
-        HideSlides(0, SlideCapacity);
+        HideSlides(0, kSlideSlots); // also those past a capacity that shrank
         building = restartSlides(current);
     }
     if (!building)

@@ -195,7 +195,7 @@ void TFormPreViews::Max1Click(QObject *sender)
         NavigatorMode = item->data().toInt();
         Redisplay();
     }
-    HideSlides(0, SlideCapacity);
+    HideSlides(0, kSlideSlots); // also those past a capacity that shrank
     restartSlides(ListBox1->currentRow());
 }
 

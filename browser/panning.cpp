@@ -25,6 +25,9 @@ void TFormPreViews::Image1MouseMove(Qt::KeyboardModifiers shift, int X, int Y)
 {
     if (ModeSwitchPending || ListBox1->currentRow() < 0)
         return;
+    // A file that cannot be looked up any more leaves the picture still.
+    if (!ShowFileInfo(ListBox1->currentRow()))
+        return;
     if (!Panning || !(shift & Qt::AltModifier))
         return;
     if (std::abs(X - PanLastX) <= kPanThreshold && std::abs(Y - PanLastY) <= kPanThreshold)

@@ -146,8 +146,8 @@ void TFormPreViews::createPopupMenu()
 {
     PopupMenu1 = new QMenu(this);
     // Handlers of later commands are connected where those commands live.
-    Tuda1 = addItem(QStringLiteral("Листать вперед"), 0, nullptr);
-    Suda1 = addItem(QStringLiteral("Листать назад"), 0, nullptr);
+    Tuda1 = addItem(QStringLiteral("Листать вперед"), 0, &TFormPreViews::Tuda1Click);
+    Suda1 = addItem(QStringLiteral("Листать назад"), 0, &TFormPreViews::Suda1Click);
     LeftRotate1 = addItem(
         QStringLiteral("Повернуть влево на  90 градусов"), 0, &TFormPreViews::LeftRotate1Click);
     RightRotate1 = addItem(

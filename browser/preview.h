@@ -2,11 +2,13 @@
 
 #include "platform/picture.h"
 #include "platform/picturebuffers.h"
+#include "platform/slidepicture.h"
 
 #include <QImage>
 #include <QWidget>
 
 #include <array>
+#include <functional>
 
 class ColorPanel;
 class DriveBox;
@@ -27,6 +29,8 @@ class TFormPreViews : public QWidget {
 public:
     explicit TFormPreViews(TForm1 *mainWindow, QWidget *parent = nullptr);
     ~TFormPreViews() override;
+
+    static constexpr int kSlideSlots = 150;
 
     // Components.
     ColorPanel *Panel = nullptr; // the whole client area
@@ -53,7 +57,8 @@ public:
     TForm1 *MainWindowHandle = nullptr; // told when this window closes
     int PanLastX = 0; // pointer at the last panning step
     int PanLastY = 0;
-    std::array<PictureControl *, 150> SlideImages {}; // slides by slot, owned by their panel
+    std::array<PictureControl *, kSlideSlots>
+        SlideImages {}; // slides by slot, owned by their panel
     bool SlideBuildActive = false; // the timer builds one slide per tick
     bool Panning = false; // the left button is held on the picture
     bool ReenableStepButtons = false; // the next tick re-enables the step buttons
@@ -87,6 +92,9 @@ public:
     int BuildLimit = 0; // building stops when BuildSlot reaches it
     int SlideColumns = 0;
     int SlideRows = 0;
+    // Reads one slide's picture from its file; it sees no window, so the
+    // reading can be moved elsewhere without touching the stepping.
+    std::function<SlidePicture(const QString &path, QSize slideSize)> loadSlide = readSlidePicture;
 
     // preview.cpp
     void FormCreate();
@@ -133,6 +141,15 @@ public:
     void InitialPlaceClick(QObject *sender);
     // timer.cpp
     void Timer1Timer(QObject *sender);
+    // slides.cpp
+    void BuildStripSlide();
+    void BuildPanoramaSlide();
+    bool Step(int direction); // 1 forward, 2 back; false when there is nothing to step to
+    void Tuda1Click(QObject *sender);
+    void Suda1Click(QObject *sender);
+    // fileinfo.cpp
+    bool ShowFileInfo(int index); // false when the file cannot be looked up
+    void SlideMouseMove(QObject *sender, Qt::KeyboardModifiers shift, int X, int Y);
 
     // The folder the list shows, as the scan and the history record it.
     QString FolderText() const;
@@ -158,6 +175,22 @@ private:
     void reportUnreadable(const QString &path, const QString &kindText);
     // timer.cpp
     void paceTimer();
+    // slides.cpp
+    int stripCapacity() const; // slides the strip holds, at most 15
+    int panoramaCapacity() const; // slides of the panorama's grid, at most 150
+    void layOutPanoramaGrid();
+    QRect slotPlace(int slot, const ColorPanel *panel) const;
+    PictureControl *slideAt(int slot, ColorPanel *panel); // made or moved to the panel, placed
+    void placeSlide(int slot, int file, ColorPanel *panel);
+    void buildNextSlide(void (TFormPreViews::*builder)());
+    void startBuildRun(int slot, int limit, int file);
+    void endBuildRun();
+    bool buildRunUnderWay() const;
+    void rebuildSlidesFrom(int file);
+    void moveSlide(int from, int to, ColorPanel *panel);
+    void selectFile(int index);
+    void stepStrip(int direction, int from);
+    void stepPanorama(int direction, int from);
     // folderscan.cpp
     void recordInHistory(const QString &folder);
 

@@ -2,6 +2,7 @@
 #include "browser/preview.h"
 
 #include "app/main.h"
+#include "platform/colorpanel.h"
 #include "platform/statuspanels.h"
 
 #include <QTimer>
@@ -12,7 +13,14 @@ void TFormPreViews::Timer1Timer(QObject *)
         enableStepButtons();
         ReenableStepButtons = false;
     }
-    // Slides are built here, one per tick, while a building run is active.
+    if (SlideBuildActive) {
+        if (!Panel2->isHidden())
+            buildNextSlide(&TFormPreViews::BuildStripSlide);
+        else if (!Panel3->isHidden())
+            buildNextSlide(&TFormPreViews::BuildPanoramaSlide);
+        else
+            endBuildRun(); // no panel to build for: the run could never end
+    }
     if (ModeSwitchPending)
         CompleteModeSwitch();
     ++InfoClearTicks;

@@ -12,3 +12,11 @@ inline QString asciiUpper(QString text)
     }
     return text;
 }
+
+// A file's kind: the upper-cased text after the last "." of its name, or
+// the empty text when the name has no ".".
+inline QString fileKind(const QString &name)
+{
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot < 0 ? QString() : asciiUpper(name.mid(dot + 1));
+}

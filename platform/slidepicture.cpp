@@ -1,0 +1,53 @@
+#include "platform/slidepicture.h"
+
+#include "platform/filenames.h"
+#include "platform/jpegcodec.h"
+
+#include <QFileInfo>
+
+namespace {
+QImage fittedToSlide(QImage image, QSize slideSize)
+{
+    if (slideSize.isEmpty() || image.isNull())
+        return image;
+    if (image.width() <= slideSize.width() && image.height() <= slideSize.height())
+        return image; // drawn stretched; enlarging it here would only cost memory
+    return image.scaled(slideSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+SlidePicture ready(QImage image, QSize slideSize)
+{
+    return {
+        SlidePicture::Outcome::Ready, Picture::bitmap(fittedToSlide(std::move(image), slideSize))};
+}
+} // namespace
+
+SlidePicture readSlidePicture(const QString &path, QSize slideSize)
+{
+    using Outcome = SlidePicture::Outcome;
+    const QString kind = fileKind(QFileInfo(path).fileName());
+    if (kind == u"JPG" || kind == u"JPEG") {
+        const auto bytes = readFileBytes(path);
+        if (!bytes || !readJpegSize(*bytes))
+            return {Outcome::Unreadable, {}};
+        auto image = decodeJpeg(*bytes, 8, DctMethod::FastInteger);
+        if (!image)
+            return {Outcome::Undecodable, {}};
+        return ready(std::move(*image), slideSize);
+    }
+    if (kind == u"BMP") {
+        auto image = readBitmapFile(path);
+        if (!image)
+            return {Outcome::Unreadable, {}};
+        return ready(std::move(*image), slideSize);
+    }
+    if (kind == u"ICO") {
+        // An icon is read by the slide itself: one that fails leaves the
+        // slide empty rather than a gap.
+        auto icon = readIconFile(path);
+        if (!icon)
+            return {Outcome::Undecodable, {}};
+        return {Outcome::Ready, std::move(*icon)};
+    }
+    return {Outcome::NotAPicture, {}};
+}
