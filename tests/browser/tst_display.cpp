@@ -33,24 +33,6 @@ QString message(const QString &path, const char *kind)
                          "на диске!");
 }
 
-// A JPEG whose header reads but whose quantisation tables are gone.
-QByteArray withoutQuantTables(const QByteArray &jpeg)
-{
-    QByteArray out = jpeg.left(2);
-    qsizetype at = 2;
-    while (at + 4 <= jpeg.size() && uchar(jpeg[at]) == 0xFF) {
-        const uchar marker = uchar(jpeg[at + 1]);
-        const int length = (uchar(jpeg[at + 2]) << 8) | uchar(jpeg[at + 3]);
-        if (marker == 0xDA) {
-            out += jpeg.mid(at);
-            break;
-        }
-        if (marker != 0xDB)
-            out += jpeg.mid(at, 2 + length);
-        at += 2 + length;
-    }
-    return out;
-}
 } // namespace
 
 class TstDisplay : public QObject {
@@ -231,8 +213,8 @@ void TstDisplay::errorsByKind()
         path(QStringLiteral("d_good.jpg")), BrowserFixture::pictureBytes(QSize(40, 30), "jpg"));
     BrowserFixture::writeFile(
         path(QStringLiteral("e_gone.jpg")), BrowserFixture::pictureBytes(QSize(16, 12), "jpg"));
-    BrowserFixture::writeFile(path(QStringLiteral("f_damaged.jpg")),
-        withoutQuantTables(BrowserFixture::pictureBytes(QSize(32, 32), "jpg")));
+    BrowserFixture::writeFile(
+        path(QStringLiteral("f_damaged.jpg")), BrowserFixture::undecodableJpeg());
     openFolder();
     fixture->box->clear();
 

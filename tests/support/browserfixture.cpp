@@ -111,3 +111,22 @@ void BrowserFixture::writeFile(const QString &path, const QByteArray &bytes)
         QFAIL(qPrintable(QStringLiteral("cannot write ") + path));
     file.write(bytes);
 }
+
+QByteArray BrowserFixture::undecodableJpeg()
+{
+    const QByteArray jpeg = pictureBytes(QSize(32, 32), "jpg");
+    QByteArray out = jpeg.left(2);
+    qsizetype at = 2;
+    while (at + 4 <= jpeg.size() && uchar(jpeg[at]) == 0xFF) {
+        const uchar marker = uchar(jpeg[at + 1]);
+        const int length = (uchar(jpeg[at + 2]) << 8) | uchar(jpeg[at + 3]);
+        if (marker == 0xDA) {
+            out += jpeg.mid(at);
+            break;
+        }
+        if (marker != 0xDB)
+            out += jpeg.mid(at, 2 + length);
+        at += 2 + length;
+    }
+    return out;
+}

@@ -39,6 +39,9 @@ public:
     static QImage quadrants(QSize size);
     // `format` is "jpg" (our encoder), "bmp" or "ico".
     static QByteArray pictureBytes(QSize size, const char *format);
+    // A JPEG whose header reads but whose quantisation tables are gone, so
+    // decoding it fails.
+    static QByteArray undecodableJpeg();
 
     ScriptedDialogs *box = nullptr;
     QTemporaryDir startDir;

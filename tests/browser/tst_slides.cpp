@@ -1,0 +1,522 @@
+// The slide strip and the panorama: building, stepping through the folder,
+// reusing the slides on show, and the main window's step commands.
+#include "platform/colorpanel.h"
+#include "platform/folderlist.h"
+#include "platform/picturecontrol.h"
+#include "platform/speedbutton.h"
+#include "support/browserfixture.h"
+
+#include <QAction>
+#include <QListWidget>
+#include <QTest>
+
+namespace {
+// "0-3=4,4=8": slots 0 to 3 show files 4 to 7, slot 4 shows file 8.
+QMap<int, int> slotsShowing(const QString &ranges)
+{
+    QMap<int, int> expected;
+    for (const QString &range : ranges.split(u',', Qt::SkipEmptyParts)) {
+        const QStringList sides = range.split(u'=');
+        const QStringList places = sides[0].split(u'-');
+        const int first = places[0].toInt();
+        const int last = places.last().toInt();
+        for (int slot = first; slot <= last; ++slot)
+            expected[slot] = sides[1].toInt() + slot - first;
+    }
+    return expected;
+}
+
+QString fileName(int index)
+{
+    return QStringLiteral("p%1.jpg").arg(index, 3, 10, QLatin1Char('0'));
+}
+} // namespace
+
+class TstSlides : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void steps_data();
+    void steps();
+    void panoramaGridIsCentred();
+    void panoramaSlidesStayOnTheirGridPlacesAfterABackStep();
+    void panoramaStepsByTheRowOnScreen();
+    void strayAndUnbuiltPlaces_data();
+    void strayAndUnbuiltPlaces();
+    void shrunkCapacityHidesOldSlidesAndFreesTheButtons();
+    void lastPlaceEndsTheStripWhateverItsFile_data();
+    void lastPlaceEndsTheStripWhateverItsFile();
+    void gapsLeaveAHoleAndMoveAlong();
+    void stepDuringARunReplacesIt();
+    void runEndsWhenNoSlidePanelIsShown();
+    void wrapsInPhotoMode_data();
+    void wrapsInPhotoMode();
+    void emptyFolderLeavesTheButtonsOn();
+    void stepCommands();
+    void slideClickShowsItsFile();
+    void slidesAreRealPictures();
+
+private:
+    QString path(const QString &name) const { return QDir(folder->path()).filePath(name); }
+    // Opens `files` pictures in `mode` with the client panel `panel` and
+    // lets the first run of slides finish.
+    void openFolder(int mode, int files, QSize panel = QSize(963, 616), int slideSize = 2);
+    void startAt(int file); // the user selects a file: the slides start there
+    void finishRun();
+    void step(int direction); // the toolbar's step button
+    // Every shown slide, as slot -> file; each must stand at its slot's place.
+    QMap<int, int> shownSlides();
+    bool stepButtonsOn() const;
+
+    std::unique_ptr<BrowserFixture> fixture;
+    std::unique_ptr<QTemporaryDir> folder;
+    TFormPreViews *browser = nullptr;
+    int decodes = 0;
+};
+
+void TstSlides::init()
+{
+    fixture = std::make_unique<BrowserFixture>();
+    folder = std::make_unique<QTemporaryDir>();
+    decodes = 0;
+}
+
+void TstSlides::cleanup()
+{
+    browser = nullptr;
+    fixture.reset();
+}
+
+void TstSlides::openFolder(int mode, int files, QSize panel, int slideSize)
+{
+    for (int i = 0; i < files; ++i)
+        BrowserFixture::touch(path(fileName(i)));
+    browser = &fixture->open(mode);
+    browser->SlideSize = slideSize;
+    BrowserFixture::layOut(*browser, panel);
+    browser->loadSlide = [this, read = browser->loadSlide](const QString &file, QSize size) {
+        ++decodes;
+        return read(file, size);
+    };
+    QVERIFY(browser->DirectoryListBox1->setDirectory(folder->path()));
+    finishRun();
+}
+
+void TstSlides::startAt(int file)
+{
+    {
+        const QSignalBlocker quiet(browser->ListBox1);
+        browser->ListBox1->setCurrentRow(file);
+    }
+    browser->ListBox1Click(browser->ListBox1); // as the user's click
+    finishRun();
+}
+
+void TstSlides::finishRun()
+{
+    for (int tick = 0; tick < 1000 && browser->SlideBuildActive; ++tick)
+        fixture->tick();
+    QVERIFY(!browser->SlideBuildActive);
+    fixture->tick(); // the step buttons come back
+}
+
+void TstSlides::step(int direction)
+{
+    TForm1 &form = *fixture->form;
+    form.SpeedButton8Click(direction == 1 ? form.SpeedButton8 : form.SpeedButton7);
+}
+
+bool TstSlides::stepButtonsOn() const
+{
+    return fixture->form->SpeedButton8->isEnabled() && fixture->form->SpeedButton7->isEnabled();
+}
+
+QMap<int, int> TstSlides::shownSlides()
+{
+    const bool strip = !browser->Panel2->isHidden();
+    const int h2 = browser->Panel2->height();
+    QMap<int, int> shown;
+    for (int slot = 0; slot < TFormPreViews::kSlideSlots; ++slot) {
+        const PictureControl *slide = browser->SlideImages[slot];
+        if (!slide || slide->isHidden())
+            continue;
+        const QRect place = strip
+            ? QRect(browser->SlideLeft + slot * (browser->SlideWidth + 1), 2, browser->SlideWidth,
+                browser->SlideHeight)
+            : QRect(browser->PanoramaLeft + slot % browser->PanoramaColumns * (h2 * 4 / 3 + 1),
+                browser->PanoramaTop + slot / browser->PanoramaColumns * (h2 - 1), h2 * 4 / 3,
+                h2 - 2);
+        const bool placed = slide->geometry() == place
+            && slide->parentWidget() == (strip ? browser->Panel2 : browser->Panel3);
+        if (!placed)
+            qWarning() << "slot" << slot << "at" << slide->geometry() << "not" << place;
+        shown[slot] = placed ? slide->Tag : -1000 - slide->Tag; // a misplaced slide never matches
+    }
+    return shown;
+}
+
+void TstSlides::steps_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("files");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("direction");
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<QString>("slides");
+    QTest::addColumn<int>("decoded");
+
+    // A strip of 5 slides and a panorama of 7 rows by 5 columns.
+    QTest::newRow("strip full, forward: one slide built") << 1 << 20 << 3 << 1 << 4 << "0-4=4" << 1;
+    QTest::newRow("strip at the last file, forward: wraps and rebuilds")
+        << 1 << 20 << 19 << 1 << 0 << "0-4=0" << 5;
+    QTest::newRow("strip short of its capacity, forward: nothing built")
+        << 1 << 20 << 17 << 1 << 18 << "0-1=18" << 0;
+    QTest::newRow("strip full to the last file, forward: nothing to build")
+        << 1 << 20 << 15 << 1 << 16 << "0-3=16" << 0;
+    QTest::newRow("strip at file 0, back: the last file alone")
+        << 1 << 20 << 0 << 2 << 19 << "0=19" << 1;
+    QTest::newRow("strip of the last file alone, back")
+        << 1 << 20 << 19 << 2 << 18 << "0-1=18" << 1;
+    QTest::newRow("strip full, back: its last slide drops off")
+        << 1 << 20 << 5 << 2 << 4 << "0-4=4" << 1;
+    QTest::newRow("panorama at 0, forward: the new last row built")
+        << 2 << 100 << 0 << 1 << 5 << "0-34=5" << 5;
+    QTest::newRow("panorama of one row, forward: starts again at 0")
+        << 2 << 100 << 95 << 1 << 0 << "0-34=0" << 35;
+    QTest::newRow("panorama short of its rows, forward: nothing built")
+        << 2 << 100 << 80 << 1 << 85 << "0-14=85" << 0;
+    QTest::newRow("panorama inside the first row, back: starts again at 0")
+        << 2 << 100 << 3 << 2 << 0 << "0-34=0" << 35;
+    QTest::newRow("panorama at 0, back: the last row alone")
+        << 2 << 100 << 0 << 2 << 95 << "0-4=95" << 5;
+    QTest::newRow("panorama full at 10, back: the last row drops off")
+        << 2 << 100 << 10 << 2 << 5 << "0-34=5" << 5;
+    QTest::newRow("panorama of few files, back from the first")
+        << 2 << 3 << 0 << 2 << 0 << "0-2=0" << 3;
+}
+
+void TstSlides::steps()
+{
+    QFETCH(int, mode);
+    QFETCH(int, files);
+    QFETCH(int, start);
+    QFETCH(int, direction);
+    QFETCH(int, selected);
+    QFETCH(QString, slides);
+    QFETCH(int, decoded);
+
+    openFolder(mode, files);
+    startAt(start);
+    decodes = 0;
+    step(direction);
+    QVERIFY(!stepButtonsOn());
+    finishRun();
+    QCOMPARE(browser->ListBox1->currentRow(), selected);
+    QCOMPARE(shownSlides(), slotsShowing(slides));
+    QCOMPARE(decodes, decoded);
+    QVERIFY(stepButtonsOn());
+}
+
+void TstSlides::panoramaGridIsCentred()
+{
+    openFolder(2, 100);
+    QCOMPARE(browser->PanoramaColumns, 5);
+    QCOMPARE(browser->PanoramaRows, 7);
+    QCOMPARE(browser->PanoramaLeft, (700 - 592) / 2);
+    QCOMPARE(browser->PanoramaTop, (614 - 7 * 87) / 2);
+    QCOMPARE(shownSlides(), slotsShowing(QStringLiteral("0-34=0")));
+    QCOMPARE(decodes, 35);
+
+    cleanup();
+    init();
+    openFolder(2, 3);
+    QCOMPARE(browser->PanoramaColumns, 3);
+    QCOMPARE(browser->PanoramaLeft, (700 - 3 * 118) / 2);
+    QCOMPARE(browser->SlideImages[0]->x(), (700 - 3 * 118) / 2);
+    QCOMPARE(shownSlides(), slotsShowing(QStringLiteral("0-2=0")));
+}
+
+void TstSlides::panoramaSlidesStayOnTheirGridPlacesAfterABackStep()
+{
+    openFolder(2, 100);
+    startAt(10);
+    step(2);
+    finishRun();
+    step(1);
+    finishRun();
+    QCOMPARE(browser->ListBox1->currentRow(), 10);
+    QCOMPARE(shownSlides(), slotsShowing(QStringLiteral("0-34=10")));
+    step(1);
+    finishRun();
+    QCOMPARE(shownSlides(), slotsShowing(QStringLiteral("0-34=15")));
+}
+
+void TstSlides::panoramaStepsByTheRowOnScreen()
+{
+    // A strip panel 591 wide and 88 high: the layout counts 4 columns, the
+    // grid on screen has 5.
+    openFolder(2, 100, QSize(818, 616));
+    QCOMPARE(browser->Panel2->width(), 591);
+    QCOMPARE(browser->SlideColumns, 4);
+    QCOMPARE(browser->PanoramaColumns, 5);
+    QCOMPARE(shownSlides(), slotsShowing(QStringLiteral("0-34=0")));
+    decodes = 0;
+    step(1);
+    finishRun();
+    QCOMPARE(browser->ListBox1->currentRow(), 5);
+    QCOMPARE(shownSlides(), slotsShowing(QStringLiteral("0-34=5")));
+    QCOMPARE(decodes, 5);
+    step(2);
+    finishRun();
+    QCOMPARE(browser->ListBox1->currentRow(), 0);
+    QCOMPARE(shownSlides(), slotsShowing(QStringLiteral("0-34=0")));
+}
+
+void TstSlides::strayAndUnbuiltPlaces_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QSize>("panel");
+    QTest::addColumn<int>("built");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+
+    // A strip with room for 24 slides keeps to 15; a panorama with room for
+    // 18 x 9 keeps to the 8 whole rows that 150 slots hold.
+    QTest::newRow("strip wider than 15") << 1 << QSize(3000, 616) << 1 << "0-14=0"
+                                         << "0-14=1";
+    QTest::newRow("panorama over 150") << 2 << QSize(2297, 616) << 18 << "0-143=0"
+                                       << "0-143=18";
+}
+
+void TstSlides::strayAndUnbuiltPlaces()
+{
+    QFETCH(int, mode);
+    QFETCH(QSize, panel);
+    QFETCH(int, built);
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+
+    openFolder(mode, 200, panel, 4);
+    QVERIFY(browser->SlideCapacity > (mode == 1 ? 15 : 150));
+    QCOMPARE(shownSlides(), slotsShowing(before));
+    decodes = 0;
+    step(1);
+    finishRun();
+    QCOMPARE(shownSlides(), slotsShowing(after));
+    QCOMPARE(decodes, built);
+}
+
+void TstSlides::shrunkCapacityHidesOldSlidesAndFreesTheButtons()
+{
+    openFolder(1, 20);
+    browser->Max1Click(browser->Min1); // narrow navigator: a longer strip
+    finishRun();
+    const int longer = shownSlides().size();
+    QVERIFY(longer > 5);
+    browser->Max1Click(browser->Max1); // wide again: room for 5
+    finishRun();
+    QCOMPARE(shownSlides(), slotsShowing(QStringLiteral("0-4=0")));
+    step(1);
+    finishRun();
+    QVERIFY(stepButtonsOn());
+    QCOMPARE(shownSlides(), slotsShowing(QStringLiteral("0-4=1")));
+}
+
+void TstSlides::lastPlaceEndsTheStripWhateverItsFile_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("slides");
+    QTest::newRow("undecodable: an empty slide") << BrowserFixture::undecodableJpeg() << "0-4=0";
+    QTest::newRow("unreadable: a gap") << QByteArray("not a picture") << "0-3=0";
+}
+
+void TstSlides::lastPlaceEndsTheStripWhateverItsFile()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, slides);
+    for (int i = 0; i < 8; ++i)
+        BrowserFixture::touch(path(fileName(i)));
+    BrowserFixture::writeFile(path(fileName(4)), content);
+    openFolder(1, 0);
+    QCOMPARE(shownSlides(), slotsShowing(slides));
+    QVERIFY(browser->SlideImages[5] == nullptr || browser->SlideImages[5]->isHidden());
+}
+
+void TstSlides::gapsLeaveAHoleAndMoveAlong()
+{
+    for (int i = 0; i < 10; ++i)
+        BrowserFixture::touch(path(fileName(i)));
+    BrowserFixture::writeFile(path(fileName(2)), "not a picture");
+    openFolder(1, 0);
+    // A file the list names but no reader knows leaves a hole too.
+    browser->ListBox1->insertItem(3, QStringLiteral("README"));
+    startAt(0);
+    QCOMPARE(shownSlides(), slotsShowing(QStringLiteral("0-1=0,4=4")));
+    decodes = 0;
+    step(1);
+    finishRun();
+    QCOMPARE(shownSlides(), slotsShowing(QStringLiteral("0=1,3-4=4")));
+    QCOMPARE(decodes, 1);
+    step(1);
+    finishRun();
+    step(1);
+    finishRun();
+    QCOMPARE(browser->ListBox1->currentRow(), 3);
+    QCOMPARE(shownSlides(), slotsShowing(QStringLiteral("1-4=4")));
+    step(2);
+    finishRun();
+    QCOMPARE(shownSlides(), slotsShowing(QStringLiteral("2-4=4")));
+}
+
+void TstSlides::stepDuringARunReplacesIt()
+{
+    openFolder(1, 20);
+    browser->ListBox1->setCurrentRow(3);
+    fixture->tick();
+    fixture->tick();
+    QVERIFY(browser->SlideBuildActive);
+    fixture->form->Tuda1Click(nullptr); // a shortcut works while the buttons are off
+    finishRun();
+    QCOMPARE(browser->ListBox1->currentRow(), 4);
+    QCOMPARE(shownSlides(), slotsShowing(QStringLiteral("0-4=4")));
+
+    browser->ListBox1->setCurrentRow(6);
+    fixture->tick();
+    fixture->form->Suda1Click(nullptr);
+    finishRun();
+    QCOMPARE(shownSlides(), slotsShowing(QStringLiteral("0-4=5")));
+}
+
+void TstSlides::runEndsWhenNoSlidePanelIsShown()
+{
+    openFolder(1, 20);
+    browser->ListBox1->setCurrentRow(3);
+    QVERIFY(browser->SlideBuildActive);
+    fixture->form->SpeedButton1Click(nullptr);
+    fixture->tick();
+    fixture->tick();
+    QVERIFY(!browser->SlideBuildActive); // the slideshow would wait for it for ever
+    QVERIFY(stepButtonsOn());
+}
+
+void TstSlides::wrapsInPhotoMode_data()
+{
+    QTest::addColumn<int>("files");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("direction");
+    QTest::addColumn<int>("selected");
+    QTest::newRow("forward") << 3 << 1 << 1 << 2;
+    QTest::newRow("forward past the last") << 3 << 2 << 1 << 0;
+    QTest::newRow("back before the first") << 3 << 0 << 2 << 2;
+    QTest::newRow("one file, forward") << 1 << 0 << 1 << 0;
+    QTest::newRow("one file, back") << 1 << 0 << 2 << 0;
+}
+
+void TstSlides::wrapsInPhotoMode()
+{
+    QFETCH(int, files);
+    QFETCH(int, start);
+    QFETCH(int, direction);
+    QFETCH(int, selected);
+    openFolder(0, files);
+    startAt(start);
+    step(direction);
+    QCOMPARE(browser->ListBox1->currentRow(), selected);
+    QVERIFY(!stepButtonsOn());
+    fixture->tick();
+    QVERIFY(stepButtonsOn());
+    QVERIFY(shownSlides().isEmpty());
+    QCOMPARE(decodes, 0);
+}
+
+void TstSlides::emptyFolderLeavesTheButtonsOn()
+{
+    for (int mode : {0, 1, 2}) {
+        openFolder(mode, 0);
+        for (int direction : {1, 2}) {
+            step(direction);
+            QVERIFY(stepButtonsOn());
+            QCOMPARE(browser->ListBox1->currentRow(), -1);
+        }
+        cleanup();
+        init();
+    }
+}
+
+void TstSlides::stepCommands()
+{
+    openFolder(0, 5);
+    TForm1 &form = *fixture->form;
+    browser->Nature1Click(nullptr); // the actual-size view
+    form.SpeedButton3->setDownState(true);
+    form.SpeedButton8Click(nullptr); // the slideshow's step
+    QVERIFY(browser->Nature1->isEnabled());
+    QVERIFY(browser->Image1->Stretch);
+    QVERIFY(!browser->Image1->AutoSize);
+    QVERIFY(form.SpeedButton3->isDownState());
+    QCOMPARE(browser->ListBox1->currentRow(), 1);
+    fixture->tick();
+
+    // Buttons and items, each of which ends the slideshow.
+    struct Command {
+        std::function<void()> run;
+        int selected;
+    };
+    const QList<Command> commands {
+        {[&] { form.SpeedButton8->click(); }, 2},
+        {[&] { form.SpeedButton7->click(); }, 1},
+        {[&] { form.Tuda1->trigger(); }, 2},
+        {[&] { form.Suda1->trigger(); }, 1},
+        {[&] { browser->Tuda1->trigger(); }, 2},
+        {[&] { browser->Suda1->trigger(); }, 1},
+    };
+    for (const Command &command : commands) {
+        form.SpeedButton3->setDownState(true);
+        command.run();
+        QCOMPARE(browser->ListBox1->currentRow(), command.selected);
+        QVERIFY(!form.SpeedButton3->isDownState());
+        QVERIFY(!stepButtonsOn());
+        fixture->tick();
+        QVERIFY(stepButtonsOn());
+    }
+}
+
+void TstSlides::slideClickShowsItsFile()
+{
+    for (int mode : {1, 2}) {
+        openFolder(mode, 8);
+        QTest::mouseClick(browser->SlideImages[3], Qt::LeftButton);
+        QCOMPARE(browser->ViewMode, 0);
+        QCOMPARE(browser->ListBox1->currentRow(), 3);
+        QVERIFY(browser->Panel2->isHidden() && browser->Panel3->isHidden());
+        cleanup();
+        init();
+    }
+}
+
+void TstSlides::slidesAreRealPictures()
+{
+    BrowserFixture::writeFile(
+        path(QStringLiteral("a.jpg")), BrowserFixture::pictureBytes(QSize(320, 240), "jpg"));
+    BrowserFixture::writeFile(
+        path(QStringLiteral("b.bmp")), BrowserFixture::pictureBytes(QSize(400, 300), "bmp"));
+    BrowserFixture::writeFile(
+        path(QStringLiteral("c.ico")), BrowserFixture::pictureBytes(QSize(32, 32), "ico"));
+    openFolder(1, 0);
+    const auto slide
+        = [&](int slot) -> const PictureControl & { return *browser->SlideImages[slot]; };
+    QCOMPARE(shownSlides(), slotsShowing(QStringLiteral("0-2=0")));
+    for (int slot = 0; slot < 3; ++slot) {
+        QCOMPARE(slide(slot).parentWidget(), browser->Panel2);
+        QVERIFY(slide(slot).Stretch && slide(slot).Center);
+    }
+    QCOMPARE(slide(0).picture().image.size(), QSize(40, 30)); // an eighth
+    QCOMPARE(slide(1).picture().image.size(), slide(1).size()); // scaled to the slide
+    QCOMPARE(slide(2).picture().kind, Picture::Kind::Icon);
+    QCOMPARE(slide(2).picture().image.size(), QSize(32, 32));
+}
+
+QTEST_MAIN(TstSlides)
+#include "tst_slides.moc"
