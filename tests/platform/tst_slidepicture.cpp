@@ -1,0 +1,85 @@
+// Reading one slide's picture: what each kind of file gives.
+#include "platform/jpegcodec.h"
+#include "platform/slidepicture.h"
+#include "support/browserfixture.h"
+
+#include <QTest>
+
+using Outcome = SlidePicture::Outcome;
+
+class TstSlidePicture : public QObject {
+    Q_OBJECT
+private slots:
+    void outcomes_data();
+    void outcomes();
+    void jpegIsTheFastEighth();
+};
+
+void TstSlidePicture::outcomes_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<Outcome>("outcome");
+    QTest::addColumn<QSize>("size");
+
+    const QSize slide(117, 84);
+    QTest::newRow("jpeg at an eighth")
+        << "a.jpg" << BrowserFixture::pictureBytes(QSize(320, 240), "jpg") << Outcome::Ready
+        << QSize(40, 30);
+    QTest::newRow("large jpeg scaled to the slide")
+        << "a.JPEG" << BrowserFixture::pictureBytes(QSize(1600, 1200), "jpg") << Outcome::Ready
+        << slide;
+    QTest::newRow("bitmap scaled to the slide")
+        << "b.bmp" << BrowserFixture::pictureBytes(QSize(400, 300), "bmp") << Outcome::Ready
+        << slide;
+    QTest::newRow("small bitmap kept")
+        << "b.bmp" << BrowserFixture::pictureBytes(QSize(16, 12), "bmp") << Outcome::Ready
+        << QSize(16, 12);
+    QTest::newRow("icon at its own size")
+        << "c.ico" << BrowserFixture::pictureBytes(QSize(48, 48), "ico") << Outcome::Ready
+        << QSize(48, 48);
+    QTest::newRow("text named jpg")
+        << "t.jpg" << QByteArray("text") << Outcome::Unreadable << QSize(0, 0);
+    QTest::newRow("jpeg that cannot be decoded")
+        << "u.jpg" << BrowserFixture::undecodableJpeg() << Outcome::Undecodable << QSize(0, 0);
+    QTest::newRow("jpeg named bmp") << "j.bmp" << BrowserFixture::pictureBytes(QSize(16, 12), "jpg")
+                                    << Outcome::Unreadable << QSize(0, 0);
+    QTest::newRow("damaged icon: an empty slide")
+        << "d.ico" << QByteArray("text") << Outcome::Undecodable << QSize(0, 0);
+    QTest::newRow("no dot") << "README" << QByteArray("text") << Outcome::NotAPicture
+                            << QSize(0, 0);
+    QTest::newRow("other kind") << "a.png" << BrowserFixture::pictureBytes(QSize(16, 12), "bmp")
+                                << Outcome::NotAPicture << QSize(0, 0);
+}
+
+void TstSlidePicture::outcomes()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(Outcome, outcome);
+    QFETCH(QSize, size);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(name);
+    BrowserFixture::writeFile(path, content);
+    const SlidePicture slide = readSlidePicture(path, QSize(117, 84));
+    QCOMPARE(slide.outcome, outcome);
+    QCOMPARE(slide.picture.image.size(), size);
+    if (outcome == Outcome::Ready)
+        QCOMPARE(slide.picture.kind,
+            name.endsWith(u".ico") ? Picture::Kind::Icon : Picture::Kind::Bitmap);
+    QCOMPARE(readSlidePicture(folder.filePath(QStringLiteral("gone.jpg")), QSize(117, 84)).outcome,
+        Outcome::Unreadable);
+}
+
+void TstSlidePicture::jpegIsTheFastEighth()
+{
+    QTemporaryDir folder;
+    const QByteArray bytes = BrowserFixture::pictureBytes(QSize(480, 320), "jpg");
+    BrowserFixture::writeFile(folder.filePath(QStringLiteral("a.jpg")), bytes);
+    const SlidePicture slide
+        = readSlidePicture(folder.filePath(QStringLiteral("a.jpg")), QSize(117, 84));
+    QCOMPARE(slide.picture.image, *decodeJpeg(bytes, 8, DctMethod::FastInteger));
+}
+
+QTEST_MAIN(TstSlidePicture)
+#include "tst_slidepicture.moc"
