@@ -116,6 +116,11 @@ public:
     void HalfSize1Click(QObject *sender);
     void QuarterSize1Click(QObject *sender);
     void EighthSize11Click(QObject *sender);
+    // main_fileops.cpp
+    void Save1Click(QObject *sender);
+    void Save2Click(QObject *sender);
+    void CopyClipBoard2Click(QObject *sender);
+    void Delete1Click(QObject *sender);
     // main_timer.cpp
     void Timer1Timer(QObject *sender);
     void OpenCover();
