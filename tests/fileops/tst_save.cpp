@@ -104,6 +104,8 @@ private slots:
     void init();
     void cleanup() { fixture.reset(); }
 
+    void saveOffersTheFilesOwnKind_data();
+    void saveOffersTheFilesOwnKind();
     void saveWritesJpegBytesBack();
     void saveAfterTurnEncodesTheTurnedPicture();
     void saveAs_data();
@@ -167,6 +169,45 @@ void TstSave::select(const QString &name)
     const auto found = browser->ListBox1->findItems(name, Qt::MatchExactly);
     QVERIFY(!found.isEmpty());
     browser->ListBox1->setCurrentItem(found.first());
+}
+
+void TstSave::saveOffersTheFilesOwnKind_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("target");
+    QTest::newRow("jpg") << QStringLiteral("p.jpg")
+                         << QStringLiteral("JPG Image File (*.jpg)|*.jpg")
+                         << QStringLiteral("new.jpg");
+    QTest::newRow("JPEG, upper case")
+        << QStringLiteral("p.JPEG") << QStringLiteral("JPEG Image File (*.jpeg)|*.jpeg")
+        << QStringLiteral("new.jpeg");
+    QTest::newRow("bmp") << QStringLiteral("p.bmp")
+                         << QStringLiteral("BMP Image File (*.bmp)|*.bmp")
+                         << QStringLiteral("new.bmp");
+    QTest::newRow("ico") << QStringLiteral("p.ico")
+                         << QStringLiteral("ICO Image File (*.ico)|*.ico")
+                         << QStringLiteral("new.ico");
+}
+
+void TstSave::saveOffersTheFilesOwnKind()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, filter);
+    QFETCH(QString, target);
+
+    const QString format = QFileInfo(name).suffix().toLower();
+    BrowserFixture::writeFile(path(name),
+        BrowserFixture::pictureBytes(
+            QSize(16, 16), format == u"jpeg" ? "jpg" : format.toLatin1().constData()));
+    openFolder();
+    answer(path(QStringLiteral("new.png"))); // the typed extension is replaced
+    browser->Save1Click(nullptr);
+    QCOMPARE(fixture->box->saveDialogs.constFirst().Filter, filter);
+    QCOMPARE(fixture->box->saveDialogs.constFirst().FileName, name);
+    QCOMPARE(written, QStringList {path(target)});
+    QVERIFY(QFile::exists(path(target)));
+    QCOMPARE(fixture->box->shown().size(), 1);
 }
 
 void TstSave::saveWritesJpegBytesBack()
