@@ -120,6 +120,11 @@ public:
     void SpeedButton8Click(QObject *sender);
     void Tuda1Click(QObject *sender);
     void Suda1Click(QObject *sender);
+    // main_fileops.cpp
+    void Save1Click(QObject *sender);
+    void Save2Click(QObject *sender);
+    void CopyClipBoard2Click(QObject *sender);
+    void Delete1Click(QObject *sender);
     // main_timer.cpp
     void Timer1Timer(QObject *sender);
     void OpenCover();

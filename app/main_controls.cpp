@@ -176,10 +176,11 @@ void TForm1::createMenus()
     MainMenu1 = menuBar();
 
     N1 = MainMenu1->addMenu(QStringLiteral("&Файл"));
-    Save1 = addItem(N1, QStringLiteral("Сохранить"), nullptr);
-    Save2 = addItem(N1, QStringLiteral("Сохранить как..."), nullptr);
-    CopyClipBoard2 = addItem(N1, QStringLiteral("Скопировать в буфер обмена"), nullptr);
-    Delete1 = addItem(N1, QStringLiteral("Удалить"), nullptr);
+    Save1 = addItem(N1, QStringLiteral("Сохранить"), &TForm1::Save1Click);
+    Save2 = addItem(N1, QStringLiteral("Сохранить как..."), &TForm1::Save2Click);
+    CopyClipBoard2
+        = addItem(N1, QStringLiteral("Скопировать в буфер обмена"), &TForm1::CopyClipBoard2Click);
+    Delete1 = addItem(N1, QStringLiteral("Удалить"), &TForm1::Delete1Click);
     N23 = N1->addSeparator();
     Exit1 = addItem(N1, QStringLiteral("Выход"), &TForm1::Exit1Click);
 

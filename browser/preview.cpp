@@ -178,10 +178,11 @@ void TFormPreViews::createPopupMenu()
     for (QAction *scale : {FullSize1, HalfSize1, QuarterSize1, EighthSize1})
         scale->setCheckable(true);
     N14 = PopupMenu1->addSeparator();
-    CopyClip1 = addItem(QStringLiteral("Скопировать в буфер обмена"), 0, nullptr);
-    Save1 = addItem(QStringLiteral("Сохранить"), 0, nullptr);
-    Save2 = addItem(QStringLiteral("Сохранить  как..."), 0, nullptr);
-    Delete1 = addItem(QStringLiteral("Удалить"), 0, nullptr);
+    CopyClip1
+        = addItem(QStringLiteral("Скопировать в буфер обмена"), 0, &TFormPreViews::CopyClip1Click);
+    Save1 = addItem(QStringLiteral("Сохранить"), 0, &TFormPreViews::Save1Click);
+    Save2 = addItem(QStringLiteral("Сохранить  как..."), 0, &TFormPreViews::Save2Click);
+    Delete1 = addItem(QStringLiteral("Удалить"), 0, &TFormPreViews::Delete1Click);
     // The keys shown in this menu are served by the main menu's twins while
     // the popup is closed; only the actual-size view has no twin there.
     addAction(Nature1);

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "platform/atomicwrite.h"
 #include "platform/picture.h"
 #include "platform/picturebuffers.h"
+#include "platform/savepicturedialog.h"
 #include "platform/slidepicture.h"
 
 #include <QImage>
@@ -150,6 +152,24 @@ public:
     // fileinfo.cpp
     bool ShowFileInfo(int index); // false when the file cannot be looked up
     void SlideMouseMove(QObject *sender, Qt::KeyboardModifiers shift, int X, int Y);
+
+    // fileops/: saving, converting, deleting and copying the shown picture.
+    // The dialog lives as long as the window, so it opens on the entry
+    // chosen last.
+    SavePictureDialog SavePictureDialog1 {
+        QStringLiteral("JPEG Image File (*.jpg)|*.jpg|JPEG Image File (*.jpeg)|*.jpeg|"
+                       "Bitmaps (*.bmp)|*.bmp|Icons (*.ico)|*.ico")};
+    // Puts a picture's bytes into the file being written; tests put a
+    // failing one here.
+    std::function<bool(QIODevice &, const QByteArray &)> PictureDataWriter = writeWhole;
+    // fileops/save.cpp
+    void Save1Click(QObject *sender);
+    void Save2Click(QObject *sender);
+    void WritePicture(const QString &FromKind, const QString &ToKind, const QString &BaseName);
+    // fileops/delete.cpp
+    void Delete1Click(QObject *sender);
+    // fileops/clipboard.cpp
+    void CopyClip1Click(QObject *sender);
 
     // The folder the list shows, as the scan and the history record it.
     QString FolderText() const;

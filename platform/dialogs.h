@@ -7,6 +7,7 @@
 #include <optional>
 
 class QDialog;
+struct SavePictureDialog;
 
 // Every modal interaction of the program goes through this one service, so
 // tests can answer them from a script instead of a modal loop.
@@ -26,6 +27,9 @@ public:
     // The application's standard error box.
     virtual void showError(const QString &text) = 0;
     virtual std::optional<QColor> chooseColor(const QColor &start) = 0;
+    // Shows the save-picture dialog as `dialog` describes it and writes the
+    // chosen path and filter entry back into it; false when cancelled.
+    virtual bool savePicture(SavePictureDialog &dialog) = 0;
     // Shows a window modally and destroys it when it closes; returns its result.
     virtual int execModal(std::unique_ptr<QDialog> dialog) = 0;
 };

@@ -1,7 +1,10 @@
 #include "platform/qtdialogs.h"
 
+#include "platform/savepicturedialog.h"
+
 #include <QColorDialog>
 #include <QDialog>
+#include <QFileDialog>
 #include <QMessageBox>
 
 namespace {
@@ -52,6 +55,14 @@ int result(int button)
     }
 }
 
+// Qt reads an entry's masks from the parentheses that end its text; an
+// entry whose text does not end in its masks gets them added.
+QString nameFilter(const QString &text, QString mask)
+{
+    const QString masks = QStringLiteral("(") + mask.replace(u';', u' ') + QStringLiteral(")");
+    return text.endsWith(masks) ? text : text + u' ' + masks;
+}
+
 } // namespace
 
 int QtDialogs::messageBox(const QString &text, const QString &caption, Buttons buttons, Icon icon)
@@ -79,6 +90,26 @@ std::optional<QColor> QtDialogs::chooseColor(const QColor &start)
     if (!chosen.isValid())
         return std::nullopt;
     return chosen;
+}
+
+bool QtDialogs::savePicture(SavePictureDialog &dialog)
+{
+    QStringList filters;
+    for (const auto &[text, mask] : dialog.entries())
+        filters << nameFilter(text, mask);
+    QFileDialog box(nullptr, QStringLiteral("Сохранить как"), dialog.InitialDir);
+    box.setAcceptMode(QFileDialog::AcceptSave);
+    box.setFileMode(QFileDialog::AnyFile);
+    box.setOption(QFileDialog::DontConfirmOverwrite);
+    box.setNameFilters(filters);
+    if (!filters.isEmpty())
+        box.selectNameFilter(filters[dialog.shownFilterIndex() - 1]);
+    box.selectFile(dialog.FileName);
+    if (box.exec() != QDialog::Accepted || box.selectedFiles().isEmpty())
+        return false;
+    dialog.FileName = box.selectedFiles().constFirst();
+    dialog.FilterIndex = int(filters.indexOf(box.selectedNameFilter())) + 1;
+    return true;
 }
 
 int QtDialogs::execModal(std::unique_ptr<QDialog> dialog)

@@ -10,5 +10,6 @@ public:
     void showMessage(const QString &text) override;
     void showError(const QString &text) override;
     std::optional<QColor> chooseColor(const QColor &start) override;
+    bool savePicture(SavePictureDialog &dialog) override;
     int execModal(std::unique_ptr<QDialog> dialog) override;
 };

@@ -57,6 +57,24 @@ std::optional<QColor> ScriptedDialogs::chooseColor(const QColor &)
     return answer;
 }
 
+bool ScriptedDialogs::savePicture(SavePictureDialog &dialog)
+{
+    calls.append({QStringLiteral("save"), dialog.FileName, dialog.Filter});
+    saveDialogs.append(dialog);
+    if (saveAnswers.empty()) {
+        QTest::qFail("unexpected save dialog", __FILE__, __LINE__);
+        return false;
+    }
+    const auto answer = saveAnswers.front();
+    saveAnswers.pop_front();
+    if (!answer)
+        return false;
+    // As the real dialog: the entry left selected comes back.
+    dialog.FileName = answer->fileName;
+    dialog.FilterIndex = answer->filterIndex != 0 ? answer->filterIndex : dialog.shownFilterIndex();
+    return true;
+}
+
 int ScriptedDialogs::execModal(std::unique_ptr<QDialog> dialog)
 {
     calls.append({QStringLiteral("modal"), QString::fromLatin1(dialog->metaObject()->className()),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/dialogs.h"
+#include "platform/savepicturedialog.h"
 
 #include <QList>
 #include <QString>
@@ -15,7 +16,7 @@ class QDialog;
 class ScriptedDialogs : public Dialogs {
 public:
     struct Shown {
-        QString kind; // "box", "message", "error", "color", "modal"
+        QString kind; // "box", "message", "error", "color", "save", "modal"
         QString text; // the text, or a modal window's class name
         QString caption;
     };
@@ -28,6 +29,7 @@ public:
     void showMessage(const QString &text) override;
     void showError(const QString &text) override;
     std::optional<QColor> chooseColor(const QColor &start) override;
+    bool savePicture(SavePictureDialog &dialog) override;
     int execModal(std::unique_ptr<QDialog> dialog) override;
 
     const QList<Shown> &shown() const { return calls; }
@@ -36,6 +38,14 @@ public:
 
     std::deque<int> boxAnswers;
     std::deque<std::optional<QColor>> colorAnswers;
+    // What the user does in a save-picture dialog; nullopt cancels it.
+    struct SaveAnswer {
+        QString fileName; // the full path chosen
+        int filterIndex = 0; // the entry chosen; 0 leaves the one shown
+    };
+    std::deque<std::optional<SaveAnswer>> saveAnswers;
+    // Every save-picture dialog as it was when it opened.
+    QList<SavePictureDialog> saveDialogs;
     // Acts on the open window as the user would, then gives its result.
     std::deque<std::function<int(QDialog &)>> modalAnswers;
 

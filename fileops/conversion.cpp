@@ -1,0 +1,30 @@
+#include "fileops/conversion.h"
+
+#include "platform/bitmapwriter.h"
+#include "platform/jpegcodec.h"
+
+QString extensionForKind(const QString &kind)
+{
+    if (kind == u"JPG" || kind == u"JPEG" || kind == u"BMP" || kind == u"ICO")
+        return u'.' + kind.toLower();
+    return QString();
+}
+
+std::optional<QByteArray> pictureFileData(const Picture &shown, const QString &toKind)
+{
+    if (shown.isEmpty())
+        return std::nullopt;
+    const bool photo = shown.kind == Picture::Kind::Jpeg || shown.kind == Picture::Kind::Bitmap;
+    if (toKind == u"ICO")
+        return shown.kind == Picture::Kind::Icon ? std::optional(shown.fileBytes) : std::nullopt;
+    if (!photo)
+        return std::nullopt;
+    if (toKind == u"BMP")
+        return encodeBitmap24(shown.image);
+    if (toKind == u"JPG" || toKind == u"JPEG") {
+        if (shown.kind == Picture::Kind::Jpeg)
+            return shown.fileBytes;
+        return encodeJpeg(shown.image, 90);
+    }
+    return std::nullopt;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/picture.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// The extension a file of `kind` is written with ("JPG" gives ".jpg");
+// empty for a kind the program does not write.
+QString extensionForKind(const QString &kind);
+
+// The data of a `toKind` file made from the picture the view holds:
+// - "JPG", "JPEG": a JPEG picture's data exactly as read (whatever scale it
+//   is shown at), or a bitmap (a BMP file or any turned picture) encoded
+//   anew, baseline, quality 90;
+// - "BMP": what is drawn, at 24 bits per pixel: a JPEG picture at the scale
+//   it was decoded, a turned picture whole;
+// - "ICO": an icon's data exactly as read.
+// nullopt when the picture cannot become that kind: an icon as a photo, a
+// photo as an icon, nothing shown, or an encoder failure.
+std::optional<QByteArray> pictureFileData(const Picture &shown, const QString &toKind);

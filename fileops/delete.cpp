@@ -1,0 +1,30 @@
+// Deleting the current file after a question.
+#include "browser/preview.h"
+
+#include "fileops/selection.h"
+#include "platform/dialogs.h"
+#include "platform/fileattributes.h"
+
+#include <QFileInfo>
+
+void TFormPreViews::Delete1Click(QObject *)
+{
+    const QString name = selectedFileName(*ListBox1);
+    if (name.isEmpty())
+        return;
+    const QString path = FilePath(name);
+    const int answer
+        = dialogs().messageBox(QStringLiteral("   Вы уверены, что хотите удалить файл\n ") + path,
+            QStringLiteral("Вопрос?"), Dialogs::Buttons::YesNo, Dialogs::Icon::None);
+    if (answer != Dialogs::Yes)
+        return;
+    // Whether it went is judged by looking afterwards: a file already gone
+    // is no error.
+    deleteFile(path);
+    DirectoryListBox1Change(nullptr);
+    if (QFileInfo::exists(path)) {
+        dialogs().messageBox(QStringLiteral("Файл ") + path
+                + QStringLiteral(" не удален!\nВозможно он защищен от записи (readonly)!"),
+            QStringLiteral("Ошибка"), Dialogs::Buttons::Ok, Dialogs::Icon::None);
+    }
+}

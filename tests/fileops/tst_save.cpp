@@ -1,0 +1,611 @@
+// Saving and converting the shown picture: what is written for each kind,
+// the target's name, read-only and unwritable targets, interrupted writes
+// and the dialog's filter entry.
+#include "platform/fileattributes.h"
+#include "platform/folderlist.h"
+#include "platform/jpegcodec.h"
+#include "platform/picturecontrol.h"
+#include "platform/speedbutton.h"
+#include "support/browserfixture.h"
+
+#include <QAction>
+#include <QDirIterator>
+#include <QFileDevice>
+#include <QListWidget>
+#include <QTest>
+
+namespace {
+const QRgb red = qRgb(255, 0, 0), blue = qRgb(0, 0, 255);
+
+const QString kPointless = QStringLiteral("    Выбранная Вами конвертация файлов возможна, но для\n"
+                                          "фото не имеет смысла, поэтому в программе не "
+                                          "предусмотрена!");
+const QString kWriteFailed = QStringLiteral("    Ошибка сохранения файла!\n"
+                                            "Возможно Файл вместо которого Вы пишите\n"
+                                            "данный имеет атрибут только для чтения\n"
+                                            "и мне не удалось снять данный атрибут");
+const QString kAllEntries = QStringLiteral(
+    "JPG Image File (*.jpg)|*.jpg|JPEG Image File (*.jpeg)|*.jpeg|BMP Image File (*.bmp)|*.bmp|"
+    "ICO Image File (*.ico)|*.ico");
+
+// The marker segments of a JPEG file up to its first scan.
+QList<std::pair<int, QByteArray>> segments(const QByteArray &jpeg)
+{
+    QList<std::pair<int, QByteArray>> out;
+    qsizetype at = 2;
+    while (at + 4 <= jpeg.size() && uchar(jpeg[at]) == 0xFF) {
+        const int marker = uchar(jpeg[at + 1]);
+        const int length = (uchar(jpeg[at + 2]) << 8) | uchar(jpeg[at + 3]);
+        out.append({marker, jpeg.mid(at + 4, length - 2)});
+        if (marker == 0xDA)
+            break;
+        at += 2 + length;
+    }
+    return out;
+}
+
+QList<QByteArray> bodies(const QByteArray &jpeg, int marker)
+{
+    QList<QByteArray> out;
+    for (const auto &[m, body] : segments(jpeg))
+        if (m == marker)
+            out << body;
+    return out;
+}
+
+// A colour baseline JPEG whose quantisation tables are those of quality 90.
+bool baselineQuality90(const QByteArray &jpeg)
+{
+    const QList<QByteArray> frames = bodies(jpeg, 0xC0);
+    if (frames.size() != 1 || !bodies(jpeg, 0xC2).isEmpty() || frames[0].size() < 6
+        || frames[0][5] != 3)
+        return false;
+    QImage any(8, 8, QImage::Format_RGB32);
+    any.fill(Qt::gray);
+    return bodies(jpeg, 0xDB) == bodies(encodeJpeg(any, 90).value(), 0xDB);
+}
+
+int bitsPerPixel(const QByteArray &bmp)
+{
+    if (bmp.size() < 30 || !bmp.startsWith("BM"))
+        return 0;
+    return uchar(bmp[28]) | (uchar(bmp[29]) << 8);
+}
+
+bool near(QRgb a, QRgb b)
+{
+    return qAbs(qRed(a) - qRed(b)) < 48 && qAbs(qGreen(a) - qGreen(b)) < 48
+        && qAbs(qBlue(a) - qBlue(b)) < 48;
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every entry under a folder, hidden ones included, with its bytes.
+QMap<QString, QByteArray> everything(const QString &folder)
+{
+    QMap<QString, QByteArray> out;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+        QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        out.insert(path, contents(path));
+    }
+    return out;
+}
+} // namespace
+
+class TstSave : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup() { fixture.reset(); }
+
+    void saveOffersTheFilesOwnKind_data();
+    void saveOffersTheFilesOwnKind();
+    void saveWritesJpegBytesBack();
+    void saveAfterTurnEncodesTheTurnedPicture();
+    void saveAs_data();
+    void saveAs();
+    void pointlessConversions_data();
+    void pointlessConversions();
+    void targetName_data();
+    void targetName();
+    void readOnlyTargetIsReplaced_data();
+    void readOnlyTargetIsReplaced();
+    void unwritableTarget_data();
+    void unwritableTarget();
+    void interruptedSaveKeepsTheOriginal();
+    void filterEntryKeptPerWindow();
+    void cancelledOrNothingToSave();
+    void mainMenuForwards();
+
+private:
+    QString path(const QString &name) const { return QDir(folder->path()).filePath(name); }
+    void write(const QString &name, QSize size);
+    void openFolder(int mode = 0);
+    void select(const QString &name);
+    void answer(const QString &chosen, int filterIndex = 0)
+    {
+        fixture->box->saveAnswers.push_back(ScriptedDialogs::SaveAnswer {chosen, filterIndex});
+    }
+
+    std::unique_ptr<BrowserFixture> fixture;
+    std::unique_ptr<QTemporaryDir> folder;
+    TFormPreViews *browser = nullptr;
+    QStringList written; // files the window began to write
+};
+
+void TstSave::init()
+{
+    fixture = std::make_unique<BrowserFixture>();
+    folder = std::make_unique<QTemporaryDir>();
+    written.clear();
+}
+
+void TstSave::write(const QString &name, QSize size)
+{
+    const QByteArray format = QFileInfo(name).suffix().toLatin1();
+    BrowserFixture::writeFile(
+        path(name), BrowserFixture::pictureBytes(size, format == "jpeg" ? "jpg" : format.data()));
+}
+
+void TstSave::openFolder(int mode)
+{
+    browser = &fixture->open(mode);
+    BrowserFixture::layOut(*browser);
+    browser->PictureDataWriter = [this](QIODevice &device, const QByteArray &bytes) {
+        written << static_cast<QFileDevice &>(device).fileName();
+        return writeWhole(device, bytes);
+    };
+    QVERIFY(browser->DirectoryListBox1->setDirectory(folder->path()));
+}
+
+void TstSave::select(const QString &name)
+{
+    const auto found = browser->ListBox1->findItems(name, Qt::MatchExactly);
+    QVERIFY(!found.isEmpty());
+    browser->ListBox1->setCurrentItem(found.first());
+}
+
+void TstSave::saveOffersTheFilesOwnKind_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("target");
+    QTest::newRow("jpg") << QStringLiteral("p.jpg")
+                         << QStringLiteral("JPG Image File (*.jpg)|*.jpg")
+                         << QStringLiteral("new.jpg");
+    QTest::newRow("JPEG, upper case")
+        << QStringLiteral("p.JPEG") << QStringLiteral("JPEG Image File (*.jpeg)|*.jpeg")
+        << QStringLiteral("new.jpeg");
+    QTest::newRow("bmp") << QStringLiteral("p.bmp")
+                         << QStringLiteral("BMP Image File (*.bmp)|*.bmp")
+                         << QStringLiteral("new.bmp");
+    QTest::newRow("ico") << QStringLiteral("p.ico")
+                         << QStringLiteral("ICO Image File (*.ico)|*.ico")
+                         << QStringLiteral("new.ico");
+}
+
+void TstSave::saveOffersTheFilesOwnKind()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, filter);
+    QFETCH(QString, target);
+
+    const QString format = QFileInfo(name).suffix().toLower();
+    BrowserFixture::writeFile(path(name),
+        BrowserFixture::pictureBytes(
+            QSize(16, 16), format == u"jpeg" ? "jpg" : format.toLatin1().constData()));
+    openFolder();
+    answer(path(QStringLiteral("new.png"))); // the typed extension is replaced
+    browser->Save1Click(nullptr);
+    QCOMPARE(fixture->box->saveDialogs.constFirst().Filter, filter);
+    QCOMPARE(fixture->box->saveDialogs.constFirst().FileName, name);
+    QCOMPARE(written, QStringList {path(target)});
+    QVERIFY(QFile::exists(path(target)));
+    QCOMPARE(fixture->box->shown().size(), 1);
+}
+
+void TstSave::saveWritesJpegBytesBack()
+{
+    write(QStringLiteral("a.jpg"), QSize(16, 12));
+    write(QStringLiteral("b.jpg"), QSize(64, 48));
+    const QByteArray stored = contents(path(QStringLiteral("b.jpg")));
+    openFolder();
+    fixture->form->WriteSettingString(QStringLiteral("filedir"), QString());
+    browser->JpegScale = 2;
+    browser->Redisplay();
+    select(QStringLiteral("b.jpg"));
+
+    answer(path(QStringLiteral("b.jpg")));
+    browser->Save1->trigger();
+    const SavePictureDialog &opened = fixture->box->saveDialogs.constFirst();
+    QCOMPARE(opened.Filter, QStringLiteral("JPG Image File (*.jpg)|*.jpg"));
+    QCOMPARE(opened.FileName, QStringLiteral("b.jpg"));
+    QCOMPARE(opened.InitialDir, folder->path());
+    QCOMPARE(written, QStringList {path(QStringLiteral("b.jpg"))});
+    QCOMPARE(contents(path(QStringLiteral("b.jpg"))), stored);
+    // The folder was scanned again: its first file is shown.
+    QCOMPARE(browser->ListBox1->currentRow(), 0);
+    QCOMPARE(browser->Image1->picture().image.size(), QSize(4, 3));
+    QCOMPARE(fixture->form->ReadSettingString(QStringLiteral("filedir")), folder->path());
+    QCOMPARE(fixture->box->shown().size(), 1);
+}
+
+void TstSave::saveAfterTurnEncodesTheTurnedPicture()
+{
+    write(QStringLiteral("b.jpg"), QSize(64, 48));
+    const QByteArray stored = contents(path(QStringLiteral("b.jpg")));
+    openFolder();
+    browser->JpegScale = 3; // shown at 8 x 6, turned and saved whole
+    browser->Redisplay();
+    fixture->form->SpeedButton6Click(fixture->form->SpeedButton4);
+
+    answer(path(QStringLiteral("b.jpg")));
+    browser->Save1Click(nullptr);
+    const QByteArray saved = contents(path(QStringLiteral("b.jpg")));
+    QVERIFY(saved != stored);
+    QVERIFY(baselineQuality90(saved));
+    const QImage back = decodeJpeg(saved, 1).value_or(QImage());
+    QCOMPARE(back.size(), QSize(48, 64));
+    // Turned right: blue top left, red top right, green bottom right.
+    QVERIFY(near(back.pixel(3, 3), blue));
+    QVERIFY(near(back.pixel(44, 3), red));
+    QVERIFY(near(back.pixel(44, 60), qRgb(0, 255, 0)));
+    // The view shows the saved file again, unturned.
+    QCOMPARE(browser->Image1->picture().kind, Picture::Kind::Jpeg);
+    QCOMPARE(browser->Image1->picture().image.size(), QSize(6, 8));
+}
+
+void TstSave::saveAs_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("scale");
+    QTest::addColumn<bool>("turned");
+    QTest::addColumn<int>("filterIndex");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("expect"); // "copy", "bmp" or "jpeg"
+    QTest::addColumn<QSize>("expectedSize");
+    QTest::addColumn<QRgb>("topLeft");
+
+    const QString jpg = QStringLiteral("p.jpg");
+    const QString bmp = QStringLiteral("p.bmp");
+    const QString copy = QStringLiteral("copy");
+    QTest::newRow("JPEG at 1/2 as BMP: half size, rounded up")
+        << jpg << QSize(33, 25) << 1 << false << 3 << QStringLiteral("copy.bmp")
+        << QStringLiteral("copy.bmp") << QStringLiteral("bmp") << QSize(17, 13) << red;
+    QTest::newRow("JPEG at 1/2 as JPEG: the file as stored")
+        << jpg << QSize(33, 25) << 1 << false << 2 << copy << QStringLiteral("copy.jpeg")
+        << QStringLiteral("copy") << QSize(33, 25) << red;
+    QTest::newRow("JPEG at 1/8 as JPG: the file as stored")
+        << jpg << QSize(64, 48) << 3 << false << 1 << copy << QStringLiteral("copy.jpg")
+        << QStringLiteral("copy") << QSize(64, 48) << red;
+    QTest::newRow("turned JPEG at 1/8 as BMP: turned, whole")
+        << jpg << QSize(64, 48) << 3 << true << 3 << copy << QStringLiteral("copy.bmp")
+        << QStringLiteral("bmp") << QSize(48, 64) << blue;
+    QTest::newRow("turned JPEG as JPEG: encoded")
+        << jpg << QSize(64, 48) << 0 << true << 2 << copy << QStringLiteral("copy.jpeg")
+        << QStringLiteral("jpeg") << QSize(48, 64) << blue;
+    QTest::newRow("BMP as JPG: baseline, quality 90")
+        << bmp << QSize(40, 30) << 0 << false << 1 << copy << QStringLiteral("copy.jpg")
+        << QStringLiteral("jpeg") << QSize(40, 30) << red;
+    QTest::newRow("BMP as BMP") << bmp << QSize(40, 30) << 0 << false << 3 << copy
+                                << QStringLiteral("copy.bmp") << QStringLiteral("bmp")
+                                << QSize(40, 30) << red;
+    QTest::newRow("turned BMP as JPEG")
+        << bmp << QSize(40, 30) << 0 << true << 2 << copy << QStringLiteral("copy.jpeg")
+        << QStringLiteral("jpeg") << QSize(30, 40) << blue;
+    QTest::newRow("icon as ICO: the file as stored")
+        << QStringLiteral("p.ico") << QSize(16, 16) << 0 << false << 4 << copy
+        << QStringLiteral("copy.ico") << QStringLiteral("copy") << QSize(16, 16) << red;
+}
+
+void TstSave::saveAs()
+{
+    QFETCH(QString, source);
+    QFETCH(QSize, size);
+    QFETCH(int, scale);
+    QFETCH(bool, turned);
+    QFETCH(int, filterIndex);
+    QFETCH(QString, typed);
+    QFETCH(QString, target);
+    QFETCH(QString, expect);
+    QFETCH(QSize, expectedSize);
+    QFETCH(QRgb, topLeft);
+
+    write(source, size);
+    write(QStringLiteral("0first.bmp"), QSize(8, 6));
+    openFolder();
+    browser->JpegScale = scale;
+    browser->Redisplay();
+    select(source);
+    if (turned)
+        fixture->form->SpeedButton6Click(fixture->form->SpeedButton4);
+
+    answer(path(typed), filterIndex);
+    browser->Save2->trigger();
+    QCOMPARE(fixture->box->saveDialogs.constFirst().Filter, kAllEntries);
+    QCOMPARE(fixture->box->saveDialogs.constFirst().FileName, source);
+    QCOMPARE(written, QStringList {path(target)});
+    const QByteArray saved = contents(path(target));
+    if (expect == u"copy") {
+        QCOMPARE(saved, contents(path(source)));
+    } else if (expect == u"bmp") {
+        QCOMPARE(bitsPerPixel(saved), 24);
+        const QImage back = QImage::fromData(saved, "bmp");
+        QCOMPARE(back.size(), expectedSize);
+        QVERIFY(near(back.pixel(0, 0), topLeft));
+    } else {
+        QVERIFY(baselineQuality90(saved));
+        const QImage back = decodeJpeg(saved, 1).value_or(QImage());
+        QCOMPARE(back.size(), expectedSize);
+        QVERIFY(near(back.pixel(2, 2), topLeft));
+    }
+    QCOMPARE(browser->ListBox1->currentItem()->text(), QStringLiteral("0first.bmp"));
+    QCOMPARE(fixture->box->texts(QStringLiteral("message")), QStringList());
+    QCOMPARE(fixture->box->texts(QStringLiteral("box")), QStringList());
+}
+
+void TstSave::pointlessConversions_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<int>("filterIndex");
+    QTest::newRow("BMP as ICO") << QStringLiteral("p.bmp") << 4;
+    QTest::newRow("JPEG as ICO") << QStringLiteral("p.jpg") << 4;
+    QTest::newRow("icon as JPG") << QStringLiteral("p.ico") << 1;
+    QTest::newRow("icon as BMP") << QStringLiteral("p.ico") << 3;
+}
+
+void TstSave::pointlessConversions()
+{
+    QFETCH(QString, source);
+    QFETCH(int, filterIndex);
+
+    write(QStringLiteral("0first.bmp"), QSize(8, 6));
+    write(source, QSize(16, 16));
+    openFolder();
+    select(source);
+    const auto before = everything(folder->path());
+
+    answer(path(QStringLiteral("copy")), filterIndex);
+    browser->Save2Click(nullptr);
+    QCOMPARE(fixture->box->texts(QStringLiteral("box")), QStringList {kPointless});
+    QCOMPARE(fixture->box->shown().constLast().caption, QStringLiteral("А зачем??"));
+    QVERIFY(written.isEmpty());
+    QCOMPARE(everything(folder->path()), before);
+    // No rescan: the file stays selected.
+    QCOMPARE(browser->ListBox1->currentItem()->text(), source);
+}
+
+void TstSave::targetName_data()
+{
+    QTest::addColumn<QString>("subfolder");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("filterIndex");
+    QTest::addColumn<QString>("target");
+    QTest::newRow("copy.bmp typed with the JPG entry")
+        << QString() << QStringLiteral("copy.bmp") << 1 << QStringLiteral("copy.jpg");
+    QTest::newRow("no extension, folder with a dot")
+        << QStringLiteral("album.2024") << QStringLiteral("album.2024/copy") << 1
+        << QStringLiteral("album.2024/copy.jpg");
+    QTest::newRow("only the last dot goes")
+        << QString() << QStringLiteral("copy.old.bmp") << 3 << QStringLiteral("copy.old.bmp");
+    QTest::newRow("dots in folder and name")
+        << QStringLiteral("v1.2") << QStringLiteral("v1.2/shot.jpeg") << 3
+        << QStringLiteral("v1.2/shot.bmp");
+}
+
+void TstSave::targetName()
+{
+    QFETCH(QString, subfolder);
+    QFETCH(QString, typed);
+    QFETCH(int, filterIndex);
+    QFETCH(QString, target);
+
+    write(QStringLiteral("p.jpg"), QSize(16, 12));
+    if (!subfolder.isEmpty())
+        QVERIFY(QDir(folder->path()).mkdir(subfolder));
+    openFolder();
+    auto expected = everything(folder->path());
+
+    answer(path(typed), filterIndex);
+    browser->Save2Click(nullptr);
+    QCOMPARE(written, QStringList {path(target)});
+    expected.insert(path(target), contents(path(target)));
+    QCOMPARE(everything(folder->path()).keys(), expected.keys());
+}
+
+void TstSave::readOnlyTargetIsReplaced_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<int>("filterIndex");
+    QTest::addColumn<QString>("target");
+    QTest::newRow("JPG") << QStringLiteral("p.jpg") << 1 << QStringLiteral("copy.jpg");
+    QTest::newRow("BMP") << QStringLiteral("p.jpg") << 3 << QStringLiteral("copy.bmp");
+    QTest::newRow("ICO") << QStringLiteral("p.ico") << 4 << QStringLiteral("copy.ico");
+    QTest::newRow("the shown file itself")
+        << QStringLiteral("p.jpg") << 1 << QStringLiteral("p.jpg");
+}
+
+void TstSave::readOnlyTargetIsReplaced()
+{
+    QFETCH(QString, source);
+    QFETCH(int, filterIndex);
+    QFETCH(QString, target);
+
+    write(source, QSize(16, 16));
+    const QByteArray picture = contents(path(source));
+    if (source != target)
+        BrowserFixture::writeFile(path(target), "old contents");
+    QVERIFY(QFile::setPermissions(path(target), QFile::ReadOwner | QFile::ReadGroup));
+    QVERIFY(isReadOnlyFile(path(target)));
+    openFolder();
+    select(source);
+
+    answer(path(QFileInfo(target).completeBaseName()), filterIndex);
+    browser->Save2Click(nullptr);
+    QCOMPARE(written, QStringList {path(target)});
+    QVERIFY(!isReadOnlyFile(path(target)));
+    const QByteArray saved = contents(path(target));
+    if (target.endsWith(u".bmp"))
+        QCOMPARE(bitsPerPixel(saved), 24);
+    else
+        QCOMPARE(saved, picture);
+    QCOMPARE(fixture->box->texts(QStringLiteral("message")), QStringList());
+}
+
+void TstSave::unwritableTarget_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("filterIndex");
+    QTest::addColumn<bool>("rescanned"); // a failed BMP write ends the command
+
+    QTest::newRow("JPG under a regular file") << QStringLiteral("0first.bmp/copy") << 1 << true;
+    QTest::newRow("BMP under a regular file") << QStringLiteral("0first.bmp/copy") << 3 << false;
+    QTest::newRow("JPEG name too long") << QString(300, u'n') << 2 << true;
+    QTest::newRow("BMP name that is a folder") << QStringLiteral("album.bmp") << 3 << false;
+    QTest::newRow("JPG name that is a folder") << QStringLiteral("album.jpg") << 1 << true;
+}
+
+void TstSave::unwritableTarget()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, filterIndex);
+    QFETCH(bool, rescanned);
+
+    write(QStringLiteral("0first.bmp"), QSize(8, 6));
+    write(QStringLiteral("p.jpg"), QSize(16, 12));
+    QVERIFY(QDir(folder->path()).mkdir(QStringLiteral("album.bmp")));
+    QVERIFY(QDir(folder->path()).mkdir(QStringLiteral("album.jpg")));
+    openFolder();
+    select(QStringLiteral("p.jpg"));
+    fixture->form->SpeedButton6Click(fixture->form->SpeedButton4);
+    const auto before = everything(folder->path());
+
+    answer(path(typed), filterIndex);
+    browser->Save2Click(nullptr);
+    QCOMPARE(fixture->box->texts(QStringLiteral("message")), QStringList {kWriteFailed});
+    QCOMPARE(everything(folder->path()), before);
+    // A rescan shows the first file; without one the turned picture stays.
+    QCOMPARE(browser->ListBox1->currentRow(), rescanned ? 0 : 1);
+    QCOMPARE(browser->Image1->picture().image.size(), rescanned ? QSize(8, 6) : QSize(12, 16));
+}
+
+void TstSave::interruptedSaveKeepsTheOriginal()
+{
+    write(QStringLiteral("p.jpg"), QSize(64, 48));
+    const QByteArray stored = contents(path(QStringLiteral("p.jpg")));
+    openFolder();
+    fixture->form->SpeedButton6Click(fixture->form->SpeedButton4);
+    const auto before = everything(folder->path());
+    // The disk fills up halfway through the new data.
+    qint64 partly = 0;
+    browser->PictureDataWriter = [&](QIODevice &device, const QByteArray &bytes) {
+        partly = device.write(bytes.left(bytes.size() / 2));
+        return false;
+    };
+
+    answer(path(QStringLiteral("p.jpg")));
+    browser->Save1Click(nullptr);
+    QVERIFY(partly > 0);
+    QCOMPARE(fixture->box->texts(QStringLiteral("message")), QStringList {kWriteFailed});
+    QCOMPARE(contents(path(QStringLiteral("p.jpg"))), stored);
+    QCOMPARE(everything(folder->path()), before);
+}
+
+void TstSave::filterEntryKeptPerWindow()
+{
+    write(QStringLiteral("p.jpg"), QSize(16, 12));
+    openFolder();
+    const auto shownIndex
+        = [this](int dialog) { return fixture->box->saveDialogs.at(dialog).shownFilterIndex(); };
+
+    answer(path(QStringLiteral("a")), 3);
+    browser->Save2Click(nullptr);
+    QCOMPARE(shownIndex(0), 1); // the first entry at first use
+    answer(path(QStringLiteral("b"))); // the entry shown is taken
+    browser->Save2Click(nullptr);
+    QCOMPARE(shownIndex(1), 3);
+    QVERIFY(QFile::exists(path(QStringLiteral("b.bmp"))));
+
+    // A plain save shows one entry, which is then the one chosen.
+    answer(path(QStringLiteral("c")));
+    browser->Save1Click(nullptr);
+    answer(path(QStringLiteral("d")));
+    browser->Save2Click(nullptr);
+    QCOMPARE(shownIndex(3), 1);
+    QVERIFY(QFile::exists(path(QStringLiteral("d.jpg"))));
+
+    // A new browser window has a new dialog.
+    answer(path(QStringLiteral("e")), 2);
+    browser->Save2Click(nullptr);
+    fixture->closeBrowser();
+    browser = &fixture->open(0);
+    QTemporaryDir elsewhere;
+    browser->DirectoryListBox1->setDirectory(elsewhere.path());
+    QVERIFY(browser->DirectoryListBox1->setDirectory(folder->path()));
+    answer(path(QStringLiteral("f")));
+    browser->Save2Click(nullptr);
+    QCOMPARE(shownIndex(5), 1);
+}
+
+void TstSave::cancelledOrNothingToSave()
+{
+    write(QStringLiteral("0first.bmp"), QSize(8, 6));
+    write(QStringLiteral("p.jpg"), QSize(16, 12));
+    openFolder();
+    select(QStringLiteral("p.jpg"));
+    const auto before = everything(folder->path());
+
+    fixture->box->saveAnswers.push_back(std::nullopt); // cancelled
+    browser->Save1Click(nullptr);
+    fixture->box->saveAnswers.push_back(std::nullopt);
+    browser->Save2Click(nullptr);
+    answer(path(QStringLiteral("copy")), 5); // no such entry
+    browser->Save2Click(nullptr);
+    QCOMPARE(fixture->box->saveDialogs.size(), 3);
+    QCOMPARE(browser->ListBox1->currentRow(), 1);
+
+    // A name without a dot, and no selected file: no dialog at all.
+    {
+        const QSignalBlocker quiet(browser->ListBox1);
+        browser->ListBox1->addItem(QStringLiteral("README"));
+        browser->ListBox1->setCurrentRow(2);
+    }
+    browser->Save1Click(nullptr);
+    browser->Save2Click(nullptr);
+    browser->ListBox1->setCurrentRow(-1);
+    browser->Save1Click(nullptr);
+    browser->Save2Click(nullptr);
+    QCOMPARE(fixture->box->saveDialogs.size(), 3);
+    QVERIFY(written.isEmpty());
+    QCOMPARE(everything(folder->path()), before);
+    QCOMPARE(fixture->box->shown().size(), 3);
+}
+
+void TstSave::mainMenuForwards()
+{
+    write(QStringLiteral("p.jpg"), QSize(16, 12));
+    openFolder();
+    TForm1 &form = *fixture->form;
+    answer(path(QStringLiteral("one")));
+    form.Save1->trigger();
+    answer(path(QStringLiteral("two")), 3);
+    form.Save2->trigger();
+    QCOMPARE(
+        written, (QStringList {path(QStringLiteral("one.jpg")), path(QStringLiteral("two.bmp"))}));
+
+    fixture->closeBrowser();
+    form.Save1Click(nullptr);
+    form.Save2Click(nullptr);
+    QCOMPARE(fixture->box->saveDialogs.size(), 2);
+}
+
+QTEST_MAIN(TstSave)
+#include "tst_save.moc"
