@@ -2,6 +2,7 @@
 #include "browser/preview.h"
 
 #include "app/main.h"
+#include "browser/slidedecodes.h"
 #include "platform/colorpanel.h"
 #include "platform/drivebox.h"
 #include "platform/filterbox.h"
@@ -135,6 +136,7 @@ void TFormPreViews::SetViewMode(TForm1 *mainWindow, int mode)
         ListBox1Click(this);
         Nature1->setEnabled(true);
     }
+    slideDecodes->cancel(); // decodes for the old mode's slides are not wanted
     PreviousViewMode = ViewMode;
     ViewMode = mode;
     mainForm->EnableViewMenus(true);
@@ -178,6 +180,7 @@ bool TFormPreViews::slidesShown() const
 
 bool TFormPreViews::restartSlides(int fromFile)
 {
+    slideDecodes->cancel();
     BuildFileIndex = fromFile;
     BuildSlot = 0;
     if (!slidesShown())

@@ -3,6 +3,7 @@
 
 #include "app/main.h"
 #include "app/messages.h"
+#include "browser/slidedecodes.h"
 #include "platform/colorpanel.h"
 #include "platform/colors.h"
 #include "platform/drivebox.h"
@@ -78,6 +79,8 @@ TFormPreViews::TFormPreViews(TForm1 *mainWindow, QWidget *parent)
     Panel3->setColor(16765695);
 
     createPopupMenu();
+
+    slideDecodes = new SlideDecodes(this);
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(1);

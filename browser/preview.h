@@ -21,6 +21,7 @@ class QAction;
 class QListWidget;
 class QMenu;
 class QTimer;
+class SlideDecodes;
 class TForm1;
 
 // The window in which one folder of pictures is browsed: navigator, picture,
@@ -97,6 +98,8 @@ public:
     // Reads one slide's picture from its file; it sees no window, so the
     // reading can be moved elsewhere without touching the stepping.
     std::function<SlidePicture(const QString &path, QSize slideSize)> loadSlide = readSlidePicture;
+    // Decodes the slides of a run on worker threads ahead of the ticks.
+    SlideDecodes *slideDecodes = nullptr;
 
     // preview.cpp
     void FormCreate();
@@ -202,7 +205,8 @@ private:
     QRect slotPlace(int slot, const ColorPanel *panel) const;
     PictureControl *slideAt(int slot, ColorPanel *panel); // made or moved to the panel, placed
     void placeSlide(int slot, int file, ColorPanel *panel);
-    void buildNextSlide(void (TFormPreViews::*builder)());
+    bool slidePictureReady(ColorPanel *panel); // false while the tick must wait for it
+    void buildNextSlide(ColorPanel *panel);
     void startBuildRun(int slot, int limit, int file);
     void endBuildRun();
     bool buildRunUnderWay() const;

@@ -4,6 +4,7 @@
 #include "browser/preview.h"
 
 #include "app/main.h"
+#include "browser/slidedecodes.h"
 #include "platform/colorpanel.h"
 #include "platform/guarded.h"
 #include "platform/picturecontrol.h"
@@ -103,7 +104,9 @@ PictureControl *TFormPreViews::slideAt(int slot, ColorPanel *panel)
 void TFormPreViews::placeSlide(int slot, int file, ColorPanel *panel)
 {
     const QString path = FilePath(ListBox1->item(file)->text());
-    SlidePicture loaded = loadSlide(path, slotPlace(slot, panel).size());
+    const QSize size = slotPlace(slot, panel).size();
+    std::optional<SlidePicture> decoded = slideDecodes->take(path, size);
+    SlidePicture loaded = decoded ? std::move(*decoded) : loadSlide(path, size);
     using Outcome = SlidePicture::Outcome;
     // A file that is no picture, or cannot be read, leaves its slot as it
     // was: normally hidden, a gap in the row.
@@ -146,14 +149,53 @@ void TFormPreViews::BuildPanoramaSlide()
         BuildLimit = 0;
 }
 
-void TFormPreViews::buildNextSlide(void (TFormPreViews::*builder)())
+bool TFormPreViews::slidePictureReady(ColorPanel *panel)
+{
+    const int file = BuildFileIndex;
+    if (file < 0 || file >= ListBox1->count() || BuildSlot < 0 || BuildSlot >= kSlideSlots)
+        return true; // the builder makes nothing here
+    const QSize size = slotPlace(BuildSlot, panel).size();
+    switch (slideDecodes->state(FilePath(ListBox1->item(file)->text()), size)) {
+    case SlideDecodes::State::Ready:
+        return true;
+    case SlideDecodes::State::Pending:
+        return false;
+    case SlideDecodes::State::Absent:
+        break;
+    }
+    // A new run: every file it will place is known, so all are decoded
+    // ahead, in order, while the ticks go on placing what is ready.
+    int places = 0;
+    if (panel == Panel2) {
+        places = std::min(BuildLimit, stripCapacity());
+    } else {
+        if (BuildSlot == 0)
+            layOutPanoramaGrid();
+        places = std::min(BuildLimit, panoramaCapacity());
+    }
+    const int end
+        = std::min(BuildFileIndex + std::max(places - BuildSlot, 1), int(ListBox1->count()));
+    std::vector<SlideDecodes::Job> jobs;
+    for (int next = file; next < end; ++next)
+        jobs.push_back({FilePath(ListBox1->item(next)->text()), size});
+    slideDecodes->start(jobs, loadSlide);
+    return false;
+}
+
+void TFormPreViews::buildNextSlide(ColorPanel *panel)
 {
     if (BuildSlot >= BuildLimit) {
         endBuildRun();
         return;
     }
+    // The interface never waits on a decode: the tick comes back for it.
+    if (!slidePictureReady(panel))
+        return;
     try {
-        (this->*builder)();
+        if (panel == Panel2)
+            BuildStripSlide();
+        else
+            BuildPanoramaSlide();
     } catch (const std::exception &) {
         // A slide that cannot be made is left out; the run goes on.
     }
@@ -170,6 +212,7 @@ void TFormPreViews::endBuildRun()
 
 void TFormPreViews::startBuildRun(int slot, int limit, int file)
 {
+    slideDecodes->cancel();
     BuildSlot = slot;
     BuildLimit = limit;
     BuildFileIndex = file;

@@ -15,9 +15,9 @@ void TFormPreViews::Timer1Timer(QObject *)
     }
     if (SlideBuildActive) {
         if (!Panel2->isHidden())
-            buildNextSlide(&TFormPreViews::BuildStripSlide);
+            buildNextSlide(Panel2);
         else if (!Panel3->isHidden())
-            buildNextSlide(&TFormPreViews::BuildPanoramaSlide);
+            buildNextSlide(Panel3);
         else
             endBuildRun(); // no panel to build for: the run could never end
     }

@@ -2,6 +2,7 @@
 
 #include "platform/filenames.h"
 #include "platform/jpegcodec.h"
+#include "platform/jpegscans.h"
 
 #include <QFileInfo>
 
@@ -30,7 +31,8 @@ SlidePicture readSlidePicture(const QString &path, QSize slideSize)
         const auto bytes = readFileBytes(path);
         if (!bytes || !readJpegSize(*bytes))
             return {Outcome::Unreadable, {}};
-        auto image = decodeJpeg(*bytes, 8, DctMethod::FastInteger);
+        // A progressive file gives its eighth from a few of its scans.
+        auto image = decodeJpeg(scansNeededAtEighth(*bytes), 8, DctMethod::FastInteger);
         if (!image)
             return {Outcome::Undecodable, {}};
         return ready(std::move(*image), slideSize);

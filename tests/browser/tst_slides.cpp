@@ -73,7 +73,7 @@ private:
     std::unique_ptr<BrowserFixture> fixture;
     std::unique_ptr<QTemporaryDir> folder;
     TFormPreViews *browser = nullptr;
-    int decodes = 0;
+    std::atomic<int> decodes = 0; // counted on the decoding threads
 };
 
 void TstSlides::init()
@@ -215,7 +215,7 @@ void TstSlides::steps()
     finishRun();
     QCOMPARE(browser->ListBox1->currentRow(), selected);
     QCOMPARE(shownSlides(), slotsShowing(slides));
-    QCOMPARE(decodes, decoded);
+    QCOMPARE(decodes.load(), decoded);
     QVERIFY(stepButtonsOn());
 }
 
@@ -227,7 +227,7 @@ void TstSlides::panoramaGridIsCentred()
     QCOMPARE(browser->PanoramaLeft, (700 - 592) / 2);
     QCOMPARE(browser->PanoramaTop, (614 - 7 * 87) / 2);
     QCOMPARE(shownSlides(), slotsShowing(QStringLiteral("0-34=0")));
-    QCOMPARE(decodes, 35);
+    QCOMPARE(decodes.load(), 35);
 
     cleanup();
     init();
@@ -267,7 +267,7 @@ void TstSlides::panoramaStepsByTheRowOnScreen()
     finishRun();
     QCOMPARE(browser->ListBox1->currentRow(), 5);
     QCOMPARE(shownSlides(), slotsShowing(QStringLiteral("0-34=5")));
-    QCOMPARE(decodes, 5);
+    QCOMPARE(decodes.load(), 5);
     step(2);
     finishRun();
     QCOMPARE(browser->ListBox1->currentRow(), 0);
@@ -305,7 +305,7 @@ void TstSlides::strayAndUnbuiltPlaces()
     step(1);
     finishRun();
     QCOMPARE(shownSlides(), slotsShowing(after));
-    QCOMPARE(decodes, built);
+    QCOMPARE(decodes.load(), built);
 }
 
 void TstSlides::shrunkCapacityHidesOldSlidesAndFreesTheButtons()
@@ -358,7 +358,7 @@ void TstSlides::gapsLeaveAHoleAndMoveAlong()
     step(1);
     finishRun();
     QCOMPARE(shownSlides(), slotsShowing(QStringLiteral("0=1,3-4=4")));
-    QCOMPARE(decodes, 1);
+    QCOMPARE(decodes.load(), 1);
     step(1);
     finishRun();
     step(1);
@@ -428,7 +428,7 @@ void TstSlides::wrapsInPhotoMode()
     fixture->tick();
     QVERIFY(stepButtonsOn());
     QVERIFY(shownSlides().isEmpty());
-    QCOMPARE(decodes, 0);
+    QCOMPARE(decodes.load(), 0);
 }
 
 void TstSlides::emptyFolderLeavesTheButtonsOn()

@@ -1,5 +1,6 @@
 #include "support/browserfixture.h"
 
+#include "browser/slidedecodes.h"
 #include "platform/colorpanel.h"
 #include "platform/jpegcodec.h"
 
@@ -41,6 +42,12 @@ TFormPreViews &BrowserFixture::open(int mode)
     }
     tick();
     return browser();
+}
+
+void BrowserFixture::tick()
+{
+    form->FormPreViews->slideDecodes->waitForDone();
+    form->FormPreViews->Timer1Timer(nullptr);
 }
 
 void BrowserFixture::closeBrowser()

@@ -23,7 +23,9 @@ public:
     // lets its timer complete the switch.
     TFormPreViews &open(int mode);
     TFormPreViews &browser() { return *form->FormPreViews; }
-    void tick() { form->FormPreViews->Timer1Timer(nullptr); }
+    // One tick of the browser's timer, once the slide decoders have finished
+    // what they were given, so every tick sees the same state.
+    void tick();
     // Closes the browser as the user does and disposes of it.
     void closeBrowser();
     // Lays the browser out as if its client panel were `panel` pixels, with

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/slidepicture.h"
+
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QThreadPool>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+// Decodes the slides of a run ahead of the timer that places them, on
+// worker threads, in run order. Workers see no window: a path and a size
+// in, a picture out. Results come back on the window's thread; those of a
+// cancelled run are dropped, so a slide never shows a picture it did not ask
+// for.
+class SlideDecodes : public QObject {
+    Q_OBJECT
+public:
+    using Reader = std::function<SlidePicture(const QString &path, QSize slideSize)>;
+    struct Job {
+        QString path;
+        QSize slideSize;
+    };
+    enum class State { Absent, Pending, Ready };
+
+    explicit SlideDecodes(QObject *parent = nullptr);
+    ~SlideDecodes() override;
+
+    // Queues these decodes after dropping everything queued or decoded before.
+    void start(const std::vector<Job> &jobs, const Reader &read);
+    // Drops what is queued, and the results of decodes under way.
+    void cancel();
+    State state(const QString &path, QSize slideSize) const;
+    // The decoded picture, handed over once; nullopt unless it is ready.
+    std::optional<SlidePicture> take(const QString &path, QSize slideSize);
+    // Waits until the workers are idle and takes in their results.
+    void waitForDone();
+
+private:
+    static QString key(const QString &path, QSize slideSize);
+    void deliver(int run, const QString &key, SlidePicture picture);
+
+    QThreadPool workers;
+    std::shared_ptr<std::atomic<int>> liveRun = std::make_shared<std::atomic<int>>(0);
+    int run = 0;
+    QSet<QString> pending;
+    QHash<QString, SlidePicture> ready;
+};
