@@ -31,6 +31,21 @@ CommandLine failure(const QString &path, const QString &reason)
     return {std::nullopt, QStringLiteral("«%1»: %2").arg(path, reason)};
 }
 
+// The nearest existing folder above a path that cannot be seen, if the user
+// may not enter it: the path may well be there, behind it.
+QString closedFolderAbove(const QString &path)
+{
+    QString folder = QFileInfo(path).absolutePath();
+    while (!folder.isEmpty() && !QFileInfo::exists(folder)) {
+        const QString parent = QFileInfo(folder).absolutePath();
+        if (parent == folder)
+            return QString();
+        folder = parent;
+    }
+    const QFileInfo above(folder);
+    return above.isDir() && !above.isExecutable() ? above.absoluteFilePath() : QString();
+}
+
 bool isPictureName(const QString &name)
 {
     const QString kind = TFormPreViews::FileKind(name);
@@ -82,8 +97,12 @@ CommandLine readCommandLine(const QStringList &arguments)
 CommandLine placeOf(const QString &path)
 {
     const QFileInfo info(path);
-    if (!info.exists())
+    if (!info.exists()) {
+        const QString closed = closedFolderAbove(path);
+        if (!closed.isEmpty())
+            return failure(path, QStringLiteral("нет права войти в папку «%1»").arg(closed));
         return failure(path, QStringLiteral("нет такой папки или такого файла"));
+    }
     if (info.isDir()) {
         // Listing a folder needs both the right to read and to enter it.
         if (!info.isReadable() || !info.isExecutable())
