@@ -185,7 +185,7 @@ void TstPackaging::debianPackage()
              "libqt6widgets6 (", "libjpeg62-turbo (", "qt6-qpa-plugins"})
         QVERIFY2(depends.contains(QLatin1String(package)), qPrintable(depends));
 
-    // It carries the same files as an install, stripped of nothing else.
+    // It carries exactly the files an install puts in place.
     const Result contents = run(QStringLiteral("dpkg-deb"), {QStringLiteral("--contents"), deb});
     QVERIFY2(contents.exitCode == 0, qPrintable(contents.output));
     QStringList files;
