@@ -1,19 +1,59 @@
-// Start-up: the main window, then the windows created once and never shown,
-// then the message loop until the main window closes.
+// Start-up: the command line, the main window, then the windows created
+// once and never shown, then the message loop until the main window closes.
 #include "app/about.h"
+#include "app/commandline.h"
 #include "app/help.h"
 #include "app/main.h"
 #include "app/programwide.h"
+#include "app/startplace.h"
 #include "platform/guarded.h"
 #include "platform/qtdialogs.h"
 #include "platform/terminationsignal.h"
 
 #include <QApplication>
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace {
+void describeProgram()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Brindlewick"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(BRINDLEWICK_VERSION));
+}
+
+QStringList argumentsOf(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+// A wrong call ends here, before any setting is read or written.
+int refuse(const QString &error)
+{
+    const QString name = QFileInfo(QCoreApplication::arguments().value(0)).fileName();
+    std::fprintf(stderr, "%s: %s\n", qPrintable(name), qPrintable(error));
+    return 1;
+}
+} // namespace
 
 int main(int argc, char *argv[])
 {
+    // The help and version texts are printed without a display.
+    if (asksForTextOnly(argumentsOf(argc, argv))) {
+        QCoreApplication textOnly(argc, argv);
+        describeProgram();
+        return refuse(readCommandLine(QCoreApplication::arguments()).error);
+    }
+
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Brindlewick"));
+    describeProgram();
+    QGuiApplication::setDesktopFileName(QStringLiteral(BRINDLEWICK_APP_ID));
+    const CommandLine command = readCommandLine(QCoreApplication::arguments());
+    if (!command.error.isEmpty())
+        return refuse(command.error);
     installDialogs(std::make_unique<QtDialogs>());
 
     try {
@@ -28,6 +68,8 @@ int main(int argc, char *argv[])
         runGuarded([&form] { AboutBox1 = new TAboutBox1(&form); });
 
         form.show();
+        if (command.place)
+            runGuarded([&] { openBrowserAt(form, *command.place); });
         const int code = QApplication::exec();
         Form1 = nullptr;
         return code;

@@ -1,0 +1,202 @@
+// Where a path on the command line leads, and the browser opened there.
+#include "app/startplace.h"
+#include "platform/folderlist.h"
+#include "platform/picturecontrol.h"
+#include "support/browserfixture.h"
+
+#include <QListWidget>
+#include <QTest>
+#include <QTimer>
+
+Q_DECLARE_METATYPE(StartPlace)
+
+namespace {
+// One tick of the browser's timer, reaching every handler connected to it
+// as the running timer does.
+void tick(TFormPreViews &browser)
+{
+    QVERIFY(QMetaObject::invokeMethod(browser.Timer1, "timeout", Qt::DirectConnection));
+}
+
+QString current(const TFormPreViews &browser)
+{
+    const QListWidgetItem *item = browser.ListBox1->currentItem();
+    return item ? item->text() : QString();
+}
+} // namespace
+
+class TstStartPlace : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void placeOfPath_data();
+    void placeOfPath();
+    void textOnly_data();
+    void textOnly();
+    void opensOnTheFolderNotTheStoredOne();
+    void opensOnTheFile();
+    void folderWithoutPicturesWinsToo();
+    void readsTheFolderItAlreadyStandsOn();
+    void unlistedFileLeavesTheFirstShown();
+
+private:
+    QTemporaryDir scratch;
+    QString album; // a.jpg 16 x 12, b.jpg 40 x 30, an empty e.jpg
+    QString other; // x.jpg
+};
+
+void TstStartPlace::initTestCase()
+{
+    QDir dir(scratch.path());
+    QVERIFY(dir.mkpath(QStringLiteral("album")));
+    QVERIFY(dir.mkpath(QStringLiteral("other")));
+    album = dir.filePath(QStringLiteral("album"));
+    other = dir.filePath(QStringLiteral("other"));
+    BrowserFixture::touch(album + QStringLiteral("/a.jpg"));
+    BrowserFixture::writeFile(
+        album + QStringLiteral("/b.jpg"), BrowserFixture::pictureBytes(QSize(40, 30), "jpg"));
+    BrowserFixture::touch(album + QStringLiteral("/e.jpg"), 0);
+    BrowserFixture::touch(other + QStringLiteral("/x.jpg"));
+    BrowserFixture::touch(dir.filePath(QStringLiteral("C.JPEG")));
+    BrowserFixture::touch(dir.filePath(QStringLiteral("d.Ico")));
+    BrowserFixture::touch(dir.filePath(QStringLiteral("f.png")));
+}
+
+void TstStartPlace::placeOfPath_data()
+{
+    QTest::addColumn<QString>("path"); // relative ones from the scratch folder
+    QTest::addColumn<StartPlace>("expected"); // empty folder: refused
+    const QString root = scratch.path();
+    QTest::newRow("folder") << album << StartPlace {album, {}};
+    QTest::newRow("relative folder, trailing slash") << "album/" << StartPlace {album, {}};
+    QTest::newRow("steps through ..") << "other/../album/b.jpg" << StartPlace {album, "b.jpg"};
+    QTest::newRow("the root") << "/" << StartPlace {"/", {}};
+    QTest::newRow("file") << album + "/a.jpg" << StartPlace {album, "a.jpg"};
+    QTest::newRow("kind in any case: JPEG") << "C.JPEG" << StartPlace {root, "C.JPEG"};
+    QTest::newRow("kind in any case: Ico") << "d.Ico" << StartPlace {root, "d.Ico"};
+    QTest::newRow("another kind") << "f.png" << StartPlace {};
+    QTest::newRow("missing") << "album/z.jpg" << StartPlace {};
+    QTest::newRow("empty text") << "" << StartPlace {};
+}
+
+void TstStartPlace::placeOfPath()
+{
+    QFETCH(QString, path);
+    QFETCH(StartPlace, expected);
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(scratch.path());
+    const CommandLine command = placeOf(path);
+    QDir::setCurrent(before);
+    if (expected.folder.isEmpty()) {
+        QVERIFY(!command.place);
+        QVERIFY(command.error.startsWith(QStringLiteral("«%1»: ").arg(path)));
+        return;
+    }
+    QVERIFY2(command.place, qPrintable(command.error));
+    QCOMPARE(command.place->folder, expected.folder);
+    QCOMPARE(command.place->fileName, expected.fileName);
+    QCOMPARE(command.error, QString());
+}
+
+void TstStartPlace::textOnly_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("expected");
+    QTest::newRow("nothing") << QStringList {} << false;
+    QTest::newRow("a path") << QStringList {"photo.jpg"} << false;
+    QTest::newRow("--help") << QStringList {"photo.jpg", "--help"} << true;
+    QTest::newRow("--help-all") << QStringList {"--help-all"} << true;
+    QTest::newRow("bundle -hv") << QStringList {"-hv"} << true;
+    QTest::newRow("Qt's -reverse") << QStringList {"-reverse"} << false;
+    QTest::newRow("a file named --help") << QStringList {"--", "--help"} << false;
+}
+
+void TstStartPlace::textOnly()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, expected);
+    arguments.prepend(QStringLiteral("brindlewick"));
+    QCOMPARE(asksForTextOnly(arguments), expected);
+}
+
+void TstStartPlace::opensOnTheFolderNotTheStoredOne()
+{
+    BrowserFixture fixture;
+    fixture.form->WriteSettingString(QStringLiteral("filedir"), other);
+    openBrowserAt(*fixture.form, StartPlace {album, {}});
+    QVERIFY(fixture.form->BrowserOpen);
+    TFormPreViews &browser = fixture.browser();
+    QVERIFY(browser.ModeSwitchPending);
+    QCOMPARE(browser.ViewMode, 0);
+
+    tick(browser); // completes the switch, then applies the folder
+    QVERIFY(!browser.ModeSwitchPending);
+    QCOMPARE(browser.DirectoryListBox1->Directory(), album);
+    QCOMPARE(current(browser), QStringLiteral("a.jpg"));
+    QCOMPARE(browser.Image1->picture().image.size(), QSize(16, 12));
+    QCOMPARE(fixture.form->ReadSettingString(QStringLiteral("filedir")), album);
+
+    // The main window's tick opens no cover over it.
+    fixture.form->Timer1Timer(nullptr);
+    QVERIFY(!fixture.form->CoverOpen);
+    // Applied once: later ticks leave the browser where the user takes it.
+    QVERIFY(browser.DirectoryListBox1->setDirectory(other));
+    tick(browser);
+    QCOMPARE(browser.DirectoryListBox1->Directory(), other);
+}
+
+void TstStartPlace::opensOnTheFile()
+{
+    BrowserFixture fixture;
+    openBrowserAt(*fixture.form, StartPlace {album, QStringLiteral("b.jpg")});
+    TFormPreViews &browser = fixture.browser();
+    tick(browser);
+    QCOMPARE(browser.DirectoryListBox1->Directory(), album);
+    QCOMPARE(current(browser), QStringLiteral("b.jpg"));
+    QCOMPARE(browser.Image1->picture().image.size(), QSize(40, 30));
+}
+
+void TstStartPlace::folderWithoutPicturesWinsToo()
+{
+    // Such a folder is not stored as "filedir", so nothing else keeps the
+    // browser's own start from going to the stored one.
+    BrowserFixture fixture;
+    fixture.form->WriteSettingString(QStringLiteral("filedir"), other);
+    const QString empty = scratch.filePath(QStringLiteral("empty"));
+    QVERIFY(QDir().mkpath(empty));
+    openBrowserAt(*fixture.form, StartPlace {empty, {}});
+    TFormPreViews &browser = fixture.browser();
+    tick(browser);
+    tick(browser);
+    QCOMPARE(browser.DirectoryListBox1->Directory(), empty);
+    QCOMPARE(browser.ListBox1->count(), 0);
+    QCOMPARE(fixture.form->ReadSettingString(QStringLiteral("filedir")), other);
+}
+
+void TstStartPlace::readsTheFolderItAlreadyStandsOn()
+{
+    // Nothing stored: the folder list stays on the start-up folder, unread.
+    BrowserFixture fixture;
+    BrowserFixture::touch(fixture.startDir.filePath(QStringLiteral("here.bmp")));
+    TFormPreViews &browser = fixture.open(0);
+    QCOMPARE(browser.ListBox1->count(), 0);
+
+    showPlace(browser, StartPlace {fixture.startDir.path(), {}});
+    QCOMPARE(browser.ListBox1->count(), 1);
+    QCOMPARE(current(browser), QStringLiteral("here.bmp"));
+}
+
+void TstStartPlace::unlistedFileLeavesTheFirstShown()
+{
+    // An empty file is not listed, so there is nothing of it to show.
+    BrowserFixture fixture;
+    TFormPreViews &browser = fixture.open(0);
+    showPlace(browser, StartPlace {album, QStringLiteral("e.jpg")});
+    QCOMPARE(browser.DirectoryListBox1->Directory(), album);
+    QCOMPARE(current(browser), QStringLiteral("a.jpg"));
+    QCOMPARE(browser.Image1->picture().image.size(), QSize(16, 12));
+    QVERIFY(fixture.box->shown().isEmpty());
+}
+
+QTEST_MAIN(TstStartPlace)
+#include "tst_startplace.moc"
