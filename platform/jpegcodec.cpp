@@ -1,5 +1,7 @@
 #include "platform/jpegcodec.h"
 
+#include "platform/jpegscans.h"
+
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
@@ -72,6 +74,7 @@ struct DecodeJob {
     unsigned long size;
     int scaleDenom;
     bool fastDct;
+    bool noSmoothing; // a file missing scans on purpose: guess no AC coefficients
     bool headerOnly;
     AllocateFn allocate;
     void *allocateContext;
@@ -123,6 +126,8 @@ bool runDecode(DecodeJob *job)
     cinfo.scale_num = 1;
     cinfo.scale_denom = unsigned(job->scaleDenom);
     cinfo.dct_method = job->fastDct ? JDCT_IFAST : JDCT_ISLOW;
+    if (job->noSmoothing)
+        cinfo.do_block_smoothing = FALSE;
     jpeg_calc_output_dimensions(&cinfo);
     if (cinfo.output_components != 4) {
         // e.g. a two-component file: nothing we can lay out as RGB32
@@ -291,6 +296,21 @@ std::optional<QImage> decodeJpeg(
 {
     QImage image;
     if (!decodeJpegInto(bytes, scaleDenom, dct, image, error))
+        return std::nullopt;
+    return image;
+}
+
+std::optional<QImage> decodeJpegSlide(QByteArrayView bytes)
+{
+    const QByteArray few = scansNeededAtEighth(bytes);
+    QImage image;
+    DecodeJob job = makeDecodeJob(few);
+    job.scaleDenom = 8;
+    job.fastDct = true;
+    job.noSmoothing = true;
+    job.allocate = allocateInto;
+    job.allocateContext = &image;
+    if (!runDecode(&job))
         return std::nullopt;
     return image;
 }

@@ -29,6 +29,12 @@ std::optional<QImage> decodeJpeg(QByteArrayView bytes, int scaleDenom,
 bool decodeJpegInto(
     QByteArrayView bytes, int scaleDenom, DctMethod dct, QImage &target, QString *error = nullptr);
 
+// Decodes at one eighth with the fast DCT, as a slide is shown, reading
+// only the scans of a progressive file that the eighth needs: the same
+// pixels as decodeJpeg(bytes, 8, DctMethod::FastInteger), at a fraction of
+// the cost for a progressive file.
+std::optional<QImage> decodeJpegSlide(QByteArrayView bytes);
+
 // Encodes as a baseline YCbCr JPEG of the given quality. Any image format is
 // accepted; alpha is dropped. Returns nullopt on failure (e.g. null image).
 std::optional<QByteArray> encodeJpeg(

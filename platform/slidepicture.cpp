@@ -2,7 +2,6 @@
 
 #include "platform/filenames.h"
 #include "platform/jpegcodec.h"
-#include "platform/jpegscans.h"
 
 #include <QFileInfo>
 
@@ -31,8 +30,7 @@ SlidePicture readSlidePicture(const QString &path, QSize slideSize)
         const auto bytes = readFileBytes(path);
         if (!bytes || !readJpegSize(*bytes))
             return {Outcome::Unreadable, {}};
-        // A progressive file gives its eighth from a few of its scans.
-        auto image = decodeJpeg(scansNeededAtEighth(*bytes), 8, DctMethod::FastInteger);
+        auto image = decodeJpegSlide(*bytes);
         if (!image)
             return {Outcome::Undecodable, {}};
         return ready(std::move(*image), slideSize);

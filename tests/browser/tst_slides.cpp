@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QListWidget>
+#include <QSemaphore>
 #include <QTest>
 
 namespace {
@@ -50,6 +51,7 @@ private slots:
     void lastPlaceEndsTheStripWhateverItsFile();
     void gapsLeaveAHoleAndMoveAlong();
     void stepDuringARunReplacesIt();
+    void replacedRunNeverPlacesItsSlides();
     void runEndsWhenNoSlidePanelIsShown();
     void wrapsInPhotoMode_data();
     void wrapsInPhotoMode();
@@ -387,6 +389,29 @@ void TstSlides::stepDuringARunReplacesIt()
     fixture->form->Suda1Click(nullptr);
     finishRun();
     QCOMPARE(shownSlides(), slotsShowing(QStringLiteral("0-4=5")));
+}
+
+void TstSlides::replacedRunNeverPlacesItsSlides()
+{
+    openFolder(1, 20);
+    // The decode of file 3 is held until the run that wanted it is gone.
+    QSemaphore held;
+    browser->loadSlide = [&held, read = browser->loadSlide](const QString &file, QSize size) {
+        if (file.endsWith(fileName(3)))
+            held.acquire();
+        return read(file, size);
+    };
+    browser->ListBox1->setCurrentRow(3);
+    browser->Timer1Timer(nullptr); // the run's decodes go to the workers
+    QVERIFY(browser->SlideBuildActive);
+    QVERIFY(shownSlides().isEmpty());
+    browser->ListBox1->setCurrentRow(10);
+    browser->Timer1Timer(nullptr);
+    held.release();
+    finishRun();
+    QCOMPARE(shownSlides(), slotsShowing(QStringLiteral("0-4=10")));
+    for (const PictureControl *slide : browser->SlideImages)
+        QVERIFY(!slide || slide->isHidden() || slide->Tag >= 10);
 }
 
 void TstSlides::runEndsWhenNoSlidePanelIsShown()

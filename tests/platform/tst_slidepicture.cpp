@@ -1,9 +1,61 @@
 // Reading one slide's picture: what each kind of file gives.
 #include "platform/jpegcodec.h"
+#include "platform/jpegscans.h"
 #include "platform/slidepicture.h"
 #include "support/browserfixture.h"
 
 #include <QTest>
+
+#include <cstdio>
+
+#include <jpeglib.h>
+
+namespace {
+// A progressive JPEG with the given chroma sampling (1, 1 for none), as a
+// camera or an editor that saves "progressive" writes it.
+QByteArray progressiveJpeg(const QImage &picture, int chromaH, int chromaV, bool gray = false)
+{
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    unsigned char *buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = JDIMENSION(rgb.width());
+    cinfo.image_height = JDIMENSION(rgb.height());
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    if (gray)
+        jpeg_set_colorspace(&cinfo, JCS_GRAYSCALE);
+    jpeg_set_quality(&cinfo, 90, TRUE);
+    cinfo.comp_info[0].h_samp_factor = chromaH;
+    cinfo.comp_info[0].v_samp_factor = chromaV;
+    jpeg_simple_progression(&cinfo);
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW row = const_cast<uchar *>(rgb.constScanLine(int(cinfo.next_scanline)));
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    QByteArray bytes(reinterpret_cast<const char *>(buffer), qsizetype(size));
+    jpeg_destroy_compress(&cinfo);
+    std::free(buffer);
+    return bytes;
+}
+
+// Colour detail down to single pixels, so every coefficient matters.
+QImage detailed(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, qRgb((x * x + y) % 256, (x * 7 + y * y / 3) % 256, (x ^ y) % 256));
+    return image;
+}
+} // namespace
 
 using Outcome = SlidePicture::Outcome;
 
@@ -13,6 +65,8 @@ private slots:
     void outcomes_data();
     void outcomes();
     void jpegIsTheFastEighth();
+    void progressiveEighthFromFewScans_data();
+    void progressiveEighthFromFewScans();
 };
 
 void TstSlidePicture::outcomes_data()
@@ -79,6 +133,42 @@ void TstSlidePicture::jpegIsTheFastEighth()
     const SlidePicture slide
         = readSlidePicture(folder.filePath(QStringLiteral("a.jpg")), QSize(117, 84));
     QCOMPARE(slide.picture.image, *decodeJpeg(bytes, 8, DctMethod::FastInteger));
+}
+
+void TstSlidePicture::progressiveEighthFromFewScans_data()
+{
+    QTest::addColumn<int>("chromaH");
+    QTest::addColumn<int>("chromaV");
+    QTest::addColumn<bool>("gray");
+    QTest::newRow("4:2:0") << 2 << 2 << false;
+    QTest::newRow("4:2:2") << 2 << 1 << false;
+    QTest::newRow("4:4:4") << 1 << 1 << false;
+    QTest::newRow("grey") << 1 << 1 << true;
+}
+
+void TstSlidePicture::progressiveEighthFromFewScans()
+{
+    QFETCH(int, chromaH);
+    QFETCH(int, chromaV);
+    QFETCH(bool, gray);
+    const QByteArray progressive
+        = progressiveJpeg(detailed(QSize(203, 157)), chromaH, chromaV, gray);
+    const QByteArray few = scansNeededAtEighth(progressive);
+    QVERIFY(few.size() < progressive.size() * 3 / 4);
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("p.jpg"));
+    BrowserFixture::writeFile(path, progressive);
+    const SlidePicture slide = readSlidePicture(path, QSize(400, 300));
+    QCOMPARE(slide.outcome, Outcome::Ready);
+    const auto whole = decodeJpeg(progressive, 8, DctMethod::FastInteger);
+    QVERIFY(whole);
+    QCOMPARE(slide.picture.image.size(), QSize(26, 20));
+    QCOMPARE(slide.picture.image, *whole); // the same picture, pixel for pixel
+
+    // A baseline file is left whole.
+    const QByteArray baseline = BrowserFixture::pictureBytes(QSize(64, 48), "jpg");
+    QCOMPARE(scansNeededAtEighth(baseline), baseline);
 }
 
 QTEST_MAIN(TstSlidePicture)
