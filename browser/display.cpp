@@ -3,6 +3,7 @@
 #include "browser/preview.h"
 
 #include "app/main.h"
+#include "browser/readahead.h"
 #include "platform/colorpanel.h"
 #include "platform/dialogs.h"
 #include "platform/filenames.h"
@@ -13,6 +14,7 @@
 
 #include <QAction>
 #include <QListWidget>
+#include <QTimer>
 
 namespace {
 int scaleDenominator(int jpegScale)
@@ -77,29 +79,38 @@ void TFormPreViews::ListBox1Click(QObject *sender)
     const bool panorama = !Panel3->isHidden();
 
     if (kind == u"JPG" || kind == u"JPEG") {
-        const auto bytes = readFileBytes(path);
-        const auto size = bytes ? readJpegSize(*bytes) : std::nullopt;
-        if (!size) {
-            reportUnreadable(path, QStringLiteral("jpg(jpeg)"));
-            return;
-        }
-        FitPicture(size->width(), size->height());
-        // Decoded into a spare buffer: the previous picture stays on screen
-        // until the new one decoded whole.
         const int denominator = scaleDenominator(JpegScale);
-        QImage decoded = buffers.take(QSize((size->width() + denominator - 1) / denominator,
-                                          (size->height() + denominator - 1) / denominator),
-            QImage::Format_RGB32);
-        if (!decodeJpegInto(*bytes, denominator, DctMethod::Default, decoded)) {
-            buffers.giveBack(std::move(decoded));
-            return;
+        const auto show = [&](QByteArray bytes, QImage decoded) {
+            ApplyPictureRect();
+            if (panorama)
+                buffers.giveBack(std::move(decoded));
+            else
+                ShowPicture(Picture {Picture::Kind::Jpeg, std::move(bytes), std::move(decoded)});
+            setTurnCommandsEnabled(!panorama);
+        };
+        if (auto ahead = readAhead->take(path, denominator)) {
+            // Decoded while the user looked at the previous picture.
+            FitPicture(ahead->fullSize.width(), ahead->fullSize.height());
+            show(std::move(ahead->bytes), std::move(ahead->image));
+        } else {
+            const auto bytes = readFileBytes(path);
+            const auto size = bytes ? readJpegSize(*bytes) : std::nullopt;
+            if (!size) {
+                reportUnreadable(path, QStringLiteral("jpg(jpeg)"));
+                return;
+            }
+            FitPicture(size->width(), size->height());
+            // Decoded into a spare buffer: the previous picture stays on
+            // screen until the new one decoded whole.
+            QImage decoded = buffers.take(QSize((size->width() + denominator - 1) / denominator,
+                                              (size->height() + denominator - 1) / denominator),
+                QImage::Format_RGB32);
+            if (!decodeJpegInto(*bytes, denominator, DctMethod::Default, decoded)) {
+                buffers.giveBack(std::move(decoded));
+                return;
+            }
+            show(*bytes, std::move(decoded));
         }
-        ApplyPictureRect();
-        if (panorama)
-            buffers.giveBack(std::move(decoded));
-        else
-            ShowPicture(Picture {Picture::Kind::Jpeg, *bytes, std::move(decoded)});
-        setTurnCommandsEnabled(!panorama);
     } else if (kind == u"BMP") {
         Picture bitmap;
         if (!panorama) {
@@ -146,6 +157,31 @@ void TFormPreViews::ListBox1Click(QObject *sender)
         for (QAction *item : {LeftRotate1, RightRotate1, Turn1, InitialPlace})
             item->setEnabled(!icon);
     }
+    // Once the window is idle, the next picture is decoded ahead.
+    if (!panorama)
+        QTimer::singleShot(0, this, [this] { readNextAhead(); });
+}
+
+void TFormPreViews::readNextAhead()
+{
+    const int count = ListBox1->count();
+    const int current = ListBox1->currentRow();
+    if (count < 2 || current < 0 || !Panel3->isHidden())
+        return;
+    const int next = readAheadDirection == 2 ? (current > 0 ? current - 1 : count - 1)
+                                             : (current < count - 1 ? current + 1 : 0);
+    const QString name = ListBox1->item(next)->text();
+    const QString kind = FileKind(name);
+    if (kind != u"JPG" && kind != u"JPEG")
+        return;
+    const QString path = FilePath(name);
+    const int denominator = scaleDenominator(JpegScale);
+    if (readAhead->holds(path, denominator))
+        return;
+    // Photos of one folder are mostly of one size: a buffer like the shown
+    // picture's is likely to be reused as it is.
+    readAhead->start(
+        path, denominator, buffers.take(Image1->picture().image.size(), QImage::Format_RGB32));
 }
 
 void TFormPreViews::ShowPicture(Picture picture)

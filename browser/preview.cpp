@@ -3,6 +3,7 @@
 
 #include "app/main.h"
 #include "app/messages.h"
+#include "browser/readahead.h"
 #include "browser/slidedecodes.h"
 #include "platform/colorpanel.h"
 #include "platform/colors.h"
@@ -81,6 +82,7 @@ TFormPreViews::TFormPreViews(TForm1 *mainWindow, QWidget *parent)
     createPopupMenu();
 
     slideDecodes = new SlideDecodes(this);
+    readAhead = std::make_unique<ReadAhead>();
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(1);

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 class ColorPanel;
 class DriveBox;
@@ -21,6 +22,7 @@ class QAction;
 class QListWidget;
 class QMenu;
 class QTimer;
+class ReadAhead;
 class SlideDecodes;
 class TForm1;
 
@@ -100,6 +102,9 @@ public:
     std::function<SlidePicture(const QString &path, QSize slideSize)> loadSlide = readSlidePicture;
     // Decodes the slides of a run on worker threads ahead of the ticks.
     SlideDecodes *slideDecodes = nullptr;
+    // The next picture in the direction of the last step, decoded ahead.
+    std::unique_ptr<ReadAhead> readAhead;
+    int readAheadDirection = 1; // 1 forward, 2 back
 
     // preview.cpp
     void FormCreate();
@@ -134,6 +139,7 @@ public:
     void ShowPicture(Picture picture); // into Image1, keeping the old pixels for reuse
     QString FilePath(const QString &name) const; // full path of a listed file
     static QString FileKind(const QString &name); // upper-cased text after the last "."
+    void readNextAhead(); // starts decoding the file a step would show next
     // panning.cpp
     void Image1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int X, int Y);
     void Image1MouseMove(Qt::KeyboardModifiers shift, int X, int Y);

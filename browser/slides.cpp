@@ -360,6 +360,7 @@ bool TFormPreViews::Step(int direction)
         return false; // an empty folder has nothing to step to
     const int from = ListBox1->currentRow();
     const bool panorama = !Panel3->isHidden();
+    readAheadDirection = direction == 2 ? 2 : 1;
     if (panorama) {
         stepPanorama(direction, from);
     } else {

@@ -1,0 +1,63 @@
+#include "browser/readahead.h"
+
+#include "platform/jpegcodec.h"
+#include "platform/picture.h"
+
+#include <QFileInfo>
+
+ReadAhead::ReadAhead()
+{
+    worker.setMaxThreadCount(1); // one picture at a time: it holds a large buffer
+}
+
+ReadAhead::~ReadAhead()
+{
+    waitForDone();
+}
+
+void ReadAhead::start(const QString &path, int denominator, QImage buffer)
+{
+    worker.clear(); // one queued behind a running decode is not wanted any more
+    auto next = std::make_shared<Job>();
+    next->path = path;
+    next->denominator = denominator;
+    auto task = std::make_shared<std::packaged_task<void()>>(
+        [current = next.get(), buffer = std::move(buffer)]() mutable {
+            // The file's stamp is taken before reading, so a change made
+            // while it is read shows as a change.
+            const QFileInfo stamp(current->path);
+            current->size = stamp.size();
+            current->modified = stamp.lastModified();
+            auto bytes = readFileBytes(current->path);
+            const auto size = bytes ? readJpegSize(*bytes) : std::nullopt;
+            if (!size || !decodeJpegInto(*bytes, current->denominator, DctMethod::Default, buffer))
+                return;
+            current->result = Decoded {std::move(*bytes), *size, std::move(buffer)};
+        });
+    next->done = task->get_future().share();
+    job = next;
+    worker.start([task, keep = next] { (*task)(); });
+}
+
+bool ReadAhead::holds(const QString &path, int denominator) const
+{
+    return job && job->path == path && job->denominator == denominator;
+}
+
+std::optional<ReadAhead::Decoded> ReadAhead::take(const QString &path, int denominator)
+{
+    if (!holds(path, denominator))
+        return std::nullopt;
+    const std::shared_ptr<Job> taken = std::move(job);
+    job.reset();
+    taken->done.wait(); // the latest job is never cleared from the queue
+    const QFileInfo now(path);
+    if (!taken->result || now.size() != taken->size || now.lastModified() != taken->modified)
+        return std::nullopt;
+    return std::move(taken->result);
+}
+
+void ReadAhead::waitForDone()
+{
+    worker.waitForDone();
+}

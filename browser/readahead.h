@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QImage>
+#include <QString>
+#include <QThreadPool>
+
+#include <future>
+#include <memory>
+#include <optional>
+
+// One JPEG picture decoded ahead, on a worker thread, for the step the user
+// is likely to take next. It sees no window: a path, a scale and a buffer
+// in, the decoded picture out. Kept only while its file is unchanged.
+class ReadAhead {
+public:
+    struct Decoded {
+        QByteArray bytes; // the file as read
+        QSize fullSize; // from its header
+        QImage image; // at the scale asked for
+    };
+
+    ReadAhead();
+    ~ReadAhead();
+
+    // Decodes `path` at 1/denominator into `buffer` (reused when the size
+    // fits), in place of anything read ahead before.
+    void start(const QString &path, int denominator, QImage buffer);
+    bool holds(const QString &path, int denominator) const;
+    // The picture read ahead for this file and scale, when the file is still
+    // as it was read; waits for a decode that is under way rather than
+    // decoding again. nullopt otherwise, and whenever the decode failed: the
+    // caller reads the file itself and reports it as usual.
+    std::optional<Decoded> take(const QString &path, int denominator);
+    void waitForDone();
+
+private:
+    struct Job {
+        QString path;
+        int denominator = 8;
+        qint64 size = -1;
+        QDateTime modified;
+        std::optional<Decoded> result;
+        std::shared_future<void> done;
+    };
+    std::shared_ptr<Job> job;
+    QThreadPool worker;
+};
