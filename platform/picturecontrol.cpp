@@ -6,11 +6,16 @@
 PictureControl::PictureControl(QWidget *parent) : QWidget(parent)
 {
     setMouseTracking(true);
+    connect(&fitted, &FittedCopy::ready, this, [this] {
+        update();
+        emit fittedCopyReady();
+    });
 }
 
 Picture PictureControl::setPicture(Picture picture)
 {
     std::swap(shown, picture);
+    fitted.forget();
     if (AutoSize)
         fitToPicture();
     update();
@@ -43,8 +48,16 @@ void PictureControl::paintEvent(QPaintEvent *)
     if (shown.isEmpty())
         return;
     QPainter painter(this);
+    const QRect target = pictureRect();
+    const QSize pixels = (QSizeF(target.size()) * devicePixelRatioF()).toSize();
+    const QImage copy = fitted.at(shown.image, pixels);
+    if (!copy.isNull()) {
+        painter.drawImage(target, copy); // the same size in device pixels: a blit
+        return;
+    }
+    // Until a large picture's copy is ready it is sampled as it is drawn.
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(pictureRect(), shown.image);
+    painter.drawImage(target, shown.image);
 }
 
 void PictureControl::mousePressEvent(QMouseEvent *event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/fittedcopy.h"
 #include "platform/picture.h"
 
 #include <QWidget>
@@ -7,6 +8,8 @@
 // Shows one picture: stretched to the whole control, centred at its own
 // size, or at the top left; with AutoSize the control takes the picture's
 // size. Icons are always drawn at their own size from the top-left corner.
+// A picture drawn smaller than it is comes from a copy scaled down once for
+// the control's size; picture() stays the picture as given.
 class PictureControl : public QWidget {
     Q_OBJECT
 public:
@@ -34,6 +37,8 @@ signals:
     void mousePressed(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint position);
     void mouseMoved(Qt::KeyboardModifiers modifiers, QPoint position);
     void mouseReleased(Qt::MouseButton button);
+    // The picture is now drawn from its copy scaled down on a worker thread.
+    void fittedCopyReady();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -44,4 +49,5 @@ protected:
 
 private:
     Picture shown;
+    FittedCopy fitted;
 };
