@@ -22,13 +22,7 @@
 
 namespace {
 constexpr int kFiles = 150;
-constexpr int kPictures = 5; // distinct pictures, written round the folder
 constexpr int kRuns = 3;
-
-QString fileName(int index)
-{
-    return QStringLiteral("IMG_%1.JPG").arg(index, 4, 10, QLatin1Char('0'));
-}
 
 // Waits on the real event loop, the browser's timer building one slide per
 // tick, until the run of slides has ended.
@@ -36,17 +30,6 @@ void buildSlides(TFormPreViews &browser)
 {
     while (browser.SlideBuildActive)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-}
-
-// Reads and decodes files first to first + count - 1 as bare libjpeg does.
-void bareDecodes(const QDir &folder, int first, int count)
-{
-    static std::vector<unsigned char> pixels;
-    for (int i = first; i < first + count; ++i) {
-        QFile file(folder.filePath(fileName(i)));
-        file.open(QIODevice::ReadOnly);
-        bareDecode(file.readAll(), 8, true, pixels);
-    }
 }
 
 void report(const char *measure, double ours, double bare)
@@ -66,17 +49,7 @@ int main(int argc, char *argv[])
 
     QTemporaryDir temporary;
     const QDir folder(temporary.path());
-    qint64 bytes = 0;
-    for (int picture = 0; picture < kPictures; ++picture) {
-        const QByteArray jpeg
-            = *encodeJpeg(cameraLikePicture(QSize(4000, 3000), quint32(42 + picture)), 90);
-        for (int i = picture; i < kFiles; i += kPictures) {
-            QFile file(folder.filePath(fileName(i)));
-            file.open(QIODevice::WriteOnly);
-            file.write(jpeg);
-            bytes += jpeg.size();
-        }
-    }
+    const qint64 bytes = writePhotoFolder(folder.path(), kFiles, QSize(4000, 3000));
 
     const QString startDir = QDir::currentPath();
     TForm1 form;
@@ -103,7 +76,8 @@ int main(int argc, char *argv[])
         buildSlides(browser);
     };
     const double fill = medianMs(refill, kRuns);
-    const double bareFill = medianMs([&] { bareDecodes(folder, 0, capacity); }, kRuns);
+    const double bareFill
+        = medianMs([&] { bareDecodeFiles(folder.path(), 0, capacity, 8, true); }, kRuns);
     report("panorama fill", fill, bareFill);
 
     std::vector<double> steps;
@@ -123,7 +97,8 @@ int main(int argc, char *argv[])
         stepRow();
     steps.erase(steps.begin()); // the warm-up
     std::sort(steps.begin(), steps.end());
-    const double bareStep = medianMs([&] { bareDecodes(folder, capacity, columns); }, kRuns);
+    const double bareStep
+        = medianMs([&] { bareDecodeFiles(folder.path(), capacity, columns, 8, true); }, kRuns);
     report("panorama row step", steps[steps.size() / 2], bareStep);
 
     form.close();

@@ -1,7 +1,15 @@
 #include "benchsupport.h"
 
+#include "platform/jpegcodec.h"
+
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QRandomGenerator>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
 
 #include <jpeglib.h>
 
@@ -61,4 +69,80 @@ double medianMs(const std::function<void()> &work, int runs)
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
+}
+
+QByteArray progressiveJpeg(const QImage &picture)
+{
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    unsigned char *buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = JDIMENSION(rgb.width());
+    cinfo.image_height = JDIMENSION(rgb.height());
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 90, TRUE);
+    jpeg_simple_progression(&cinfo);
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW row = const_cast<uchar *>(rgb.constScanLine(int(cinfo.next_scanline)));
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    QByteArray bytes(reinterpret_cast<const char *>(buffer), qsizetype(size));
+    jpeg_destroy_compress(&cinfo);
+    std::free(buffer);
+    return bytes;
+}
+
+QString photoName(int index)
+{
+    return QStringLiteral("IMG_%1.JPG").arg(index, 4, 10, QLatin1Char('0'));
+}
+
+qint64 writePhotoFolder(const QString &folder, int count, QSize size)
+{
+    constexpr int kPictures = 5;
+    qint64 bytes = 0;
+    for (int picture = 0; picture < kPictures && picture < count; ++picture) {
+        const QByteArray jpeg = *encodeJpeg(cameraLikePicture(size, quint32(42 + picture)), 90);
+        for (int i = picture; i < count; i += kPictures) {
+            QFile file(QDir(folder).filePath(photoName(i)));
+            file.open(QIODevice::WriteOnly);
+            file.write(jpeg);
+            bytes += jpeg.size();
+        }
+    }
+    return bytes;
+}
+
+void bareDecodeFiles(const QString &folder, int first, int count, int denominator, bool fastDct)
+{
+    static std::vector<unsigned char> pixels;
+    for (int i = first; i < first + count; ++i) {
+        QFile file(QDir(folder).filePath(photoName(i)));
+        file.open(QIODevice::ReadOnly);
+        bareDecode(file.readAll(), denominator, fastDct, pixels);
+    }
+}
+
+double peakResidentMb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    }
+    return -1;
+}
+
+void resetPeakResident()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
 }

@@ -1,0 +1,70 @@
+// The process's peak resident size after filling a panorama of 150
+// 24-megapixel photos, then stepping through 20 of them in photo mode at
+// full scale with read-ahead, and one turn.
+#include "benchsupport.h"
+
+#include "app/main.h"
+#include "browser/preview.h"
+#include "browser/readahead.h"
+#include "platform/colorpanel.h"
+#include "platform/folderlist.h"
+#include "platform/speedbutton.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+constexpr double kLimitMb = 400;
+}
+
+int main(int argc, char *argv[])
+{
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir photos;
+    writePhotoFolder(photos.path(), 150, QSize(6000, 4000));
+    QApplication application(argc, argv);
+    const QString startDir = QDir::currentPath();
+    resetPeakResident(); // making the photos is not the program's work
+    const double before = peakResidentMb();
+
+    TForm1 form;
+    form.FormCreate();
+    form.SpeedButton12Click(nullptr);
+    TFormPreViews &browser = *form.FormPreViews;
+    browser.Timer1Timer(nullptr);
+    browser.JpegScale = 0;
+    browser.SlideSize = 4;
+    browser.NavigatorMode = 3;
+    browser.Panel->resize(1856, 500);
+    browser.Panel1->setGeometry(1, 1, browser.Panel1->width(), 498);
+    browser.PanelResize(browser.Panel);
+    browser.DirectoryListBox1->setDirectory(photos.path());
+    while (browser.SlideBuildActive)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    const int slides = browser.PanoramaColumns * browser.PanoramaRows;
+
+    form.SpeedButton1Click(nullptr);
+    browser.Timer1Timer(nullptr);
+    for (int step = 0; step < 20; ++step) {
+        form.SpeedButton8Click(nullptr);
+        QCoreApplication::processEvents();
+        browser.readAhead->waitForDone();
+        QCoreApplication::processEvents();
+        if (step == 10)
+            form.SpeedButton6Click(form.SpeedButton4);
+    }
+    const double peak = peakResidentMb();
+    std::printf("%d slides of 24 MP photos, 20 steps at full scale, one turn; %.0f MB before\n",
+        slides, before);
+    std::printf(
+        "peak memory: %.0f MB, limit: %.0f MB, ratio %.2f\n", peak, kLimitMb, peak / kLimitMb);
+    form.close();
+    QDir::setCurrent(startDir);
+    return 0;
+}
