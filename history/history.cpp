@@ -100,6 +100,10 @@ THistoryForm::THistoryForm(QWidget *parent) : QDialog(parent)
     for (QWidget *control :
         std::initializer_list<QWidget *> {OKButton, StaticText1, ListBox1, Button1})
         styleControl(control);
+    // Sized to its text, as a static text is, so that a fallback face wider
+    // than Arial does not cut the sentence off.
+    StaticText1->resize(
+        std::max(StaticText1->width(), StaticText1->sizeHint().width()), StaticText1->height());
 
     if (const QScreen *screen = this->screen()) {
         QRect place(QPoint(), size());

@@ -104,7 +104,11 @@ void TstHistory::layoutAndFonts()
     QCOMPARE(form.size(), QSize(684, 476));
     QCOMPARE(form.minimumSize(), form.maximumSize()); // not resizable
     form.FormCreate();
-    QCOMPARE(form.StaticText1->geometry(), QRect(684 / 2 - 574 / 2, 5, 574, 22));
+    // The text is shown whole and centred, at least as wide as designed.
+    const int textWidth = form.StaticText1->width();
+    QVERIFY(textWidth >= 574);
+    QVERIFY(textWidth >= form.StaticText1->sizeHint().width());
+    QCOMPARE(form.StaticText1->geometry(), QRect(684 / 2 - textWidth / 2, 5, textWidth, 22));
     QCOMPARE(form.ListBox1->geometry(), QRect(50, 32, 584, 393));
     QCOMPARE(form.Button1->geometry(), QRect(342 - 273, 430, 273, 33));
     QCOMPARE(form.OKButton->geometry(), QRect(342, 430, 273, 33));
