@@ -51,8 +51,8 @@ QString TForm1::InformationLine() const
         slides = QStringLiteral(" Размер слайдов - мин.");
         break;
     }
-    // Nothing selected counts as position 0.
-    const int position = std::max(browser.ListBox1->currentRow(), -1) + 1;
+    // Nothing selected (-1) counts as position 0.
+    const int position = browser.ListBox1->currentRow() + 1;
     return QStringLiteral(" Ф.№ ") + QString::number(position) + QStringLiteral(" - из ")
         + QString::number(browser.ListBox1->count()) + QStringLiteral(". Компрессия .jpg - ")
         + scale + slides;

@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScreen>
 
 namespace {
@@ -43,8 +42,8 @@ QString slotName(int slot)
 // every other recorded folder, the root "/" included, is used as it is.
 QString folderToOpen(const QString &recorded)
 {
-    static const QRegularExpression bareDrive(QStringLiteral("^[A-Za-z]:$"));
-    return bareDrive.match(recorded).hasMatch() ? recorded + u'\\' : recorded;
+    const bool bareDrive = recorded.size() == 2 && recorded[1] == u':' && recorded[0].isLetter();
+    return bareDrive ? recorded + u'\\' : recorded;
 }
 
 // Only the window colour, so the buttons keep their own.
