@@ -6,6 +6,7 @@
 #include "app/main.h"
 #include "app/programwide.h"
 #include "app/startplace.h"
+#include "history/history.h"
 #include "platform/guarded.h"
 #include "platform/qtdialogs.h"
 #include "platform/terminationsignal.h"
@@ -64,6 +65,7 @@ int main(int argc, char *argv[])
         if (form.CloseRequested)
             return 0;
 
+        runGuarded([&form] { HistoryForm = new THistoryForm(&form); });
         runGuarded([&form] { AboutBox = new TAboutBox(&form); });
         runGuarded([&form] { AboutBox1 = new TAboutBox1(&form); });
 

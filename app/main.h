@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/colordialog.h"
+
 #include <QMainWindow>
 #include <QPointer>
 
@@ -48,6 +50,7 @@ public:
 
     StatusPanels *StatusBar1 = nullptr;
     QTimer *Timer1 = nullptr;
+    ColorDialog ColorDialog1; // opens on the colour chosen in it last
     QMdiArea *ClientArea = nullptr;
 
     // Main menu.
@@ -128,6 +131,22 @@ public:
     // main_timer.cpp
     void Timer1Timer(QObject *sender);
     void OpenCover();
+    QString InformationLine() const; // position, JPEG scale and slide size
+    // main_slideshow.cpp
+    void SpeedButton3Click(QObject *sender);
+    void ComboBox1Change(QObject *sender);
+    // main_colors.cpp
+    void ButtonColorClick(QObject *sender);
+    void PreViewPanel1Click(QObject *sender);
+    void PanelSlides1Click(QObject *sender);
+    void ButtonNavigateViewColor1Click(QObject *sender);
+    void WindowsDiskClick(QObject *sender);
+    void DirectoryClick(QObject *sender);
+    void FilterClick(QObject *sender);
+    void FilepanelClick(QObject *sender);
+    void Pause1Click(QObject *sender);
+    // main_history.cpp
+    void N8Click(QObject *sender);
     // settings.cpp
     QString ReadSettingString(const QString &name);
     void WriteSettingString(const QString &name, const QString &text);
@@ -159,4 +178,9 @@ private:
     void setJpegScale(int scale);
     // main_step.cpp
     void stopSlideshow();
+    // main_slideshow.cpp
+    void countSlideshowTick();
+    void pauseTyped(); // the user edited the pause box's text
+    // main_colors.cpp
+    void colorBrowser(const QString &setting, void (*apply)(TFormPreViews &, qint32));
 };

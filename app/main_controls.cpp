@@ -102,7 +102,7 @@ void TForm1::createToolbar()
         QStringLiteral("mode_panorama"), &TForm1::SpeedButton12Click);
     SpeedButton3
         = addSpeedButton(0, QStringLiteral("Автолистание|Листать по кругу фото из альбома"),
-            QStringLiteral("slideshow_up"), nullptr);
+            QStringLiteral("slideshow_up"), &TForm1::SpeedButton3Click);
     SpeedButton3->setGroupIndex(1);
     SpeedButton3->setPictures(picture(QStringLiteral("slideshow_up")),
         picture(QStringLiteral("slideshow_disabled")), picture(QStringLiteral("slideshow_pressed")),
@@ -115,6 +115,13 @@ void TForm1::createToolbar()
     setBackgroundColor(ComboBox1, kMoneyGreen);
     setTextColor(ComboBox1, Qt::blue);
     ComboBox1->setEditText(QStringLiteral(" Пауза"));
+    // Typed text never becomes an item of the list.
+    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+    // Only the user's picks and edits count as changes, not the program's.
+    connect(ComboBox1, &QComboBox::activated, this,
+        [this] { runGuarded([this] { ComboBox1Change(ComboBox1); }); });
+    connect(ComboBox1->lineEdit(), &QLineEdit::textEdited, this,
+        [this] { runGuarded([this] { pauseTyped(); }); });
 
     SpeedButton4 = addSpeedButton(1,
         QStringLiteral(
@@ -199,15 +206,18 @@ void TForm1::createMenus()
     Size21 = addItem(N2, QStringLiteral("Узкая  панель"), &TForm1::Size21Click);
     Size11 = addItem(N2, QStringLiteral("Широкая панель"), &TForm1::Size11Click);
     N6 = addTitle(N2, QStringLiteral("=======  Цвета  в программе  ======="));
-    ButtonColor = addItem(N2, QStringLiteral("Панели инструментов"), nullptr);
-    PreViewPanel1 = addItem(N2, QStringLiteral("Панели просмотра фото"), nullptr);
-    PanelSlides1 = addItem(N2, QStringLiteral("Панели слайдов"), nullptr);
-    ButtonNavigateViewColor1 = addItem(N2, QStringLiteral("Панели навигатора"), nullptr);
-    WindowsDisk = addItem(N2, QStringLiteral("Панели выбора диска"), nullptr);
-    Directory = addItem(N2, QStringLiteral("Панели списка директорий"), nullptr);
-    Filter = addItem(N2, QStringLiteral("Панель фильтра файлов"), nullptr);
-    Filepanel = addItem(N2, QStringLiteral("Панели файлов фото и окна истории"), nullptr);
-    Pause1 = addItem(N2, QStringLiteral("Панели выбора паузы и информации"), nullptr);
+    ButtonColor = addItem(N2, QStringLiteral("Панели инструментов"), &TForm1::ButtonColorClick);
+    PreViewPanel1
+        = addItem(N2, QStringLiteral("Панели просмотра фото"), &TForm1::PreViewPanel1Click);
+    PanelSlides1 = addItem(N2, QStringLiteral("Панели слайдов"), &TForm1::PanelSlides1Click);
+    ButtonNavigateViewColor1
+        = addItem(N2, QStringLiteral("Панели навигатора"), &TForm1::ButtonNavigateViewColor1Click);
+    WindowsDisk = addItem(N2, QStringLiteral("Панели выбора диска"), &TForm1::WindowsDiskClick);
+    Directory = addItem(N2, QStringLiteral("Панели списка директорий"), &TForm1::DirectoryClick);
+    Filter = addItem(N2, QStringLiteral("Панель фильтра файлов"), &TForm1::FilterClick);
+    Filepanel
+        = addItem(N2, QStringLiteral("Панели файлов фото и окна истории"), &TForm1::FilepanelClick);
+    Pause1 = addItem(N2, QStringLiteral("Панели выбора паузы и информации"), &TForm1::Pause1Click);
 
     N11 = MainMenu1->addMenu(QStringLiteral("&Средства"));
     N21 = addTitle(N11, QStringLiteral("=== Листать фото и слайды: ==="));
@@ -228,6 +238,7 @@ void TForm1::createMenus()
 
     // A top-level item that acts itself.
     N8 = MainMenu1->addAction(QStringLiteral("&История"));
+    connect(N8, &QAction::triggered, this, [this] { runGuarded([this] { N8Click(N8); }); });
 
     Help1 = MainMenu1->addMenu(QStringLiteral("&Помощь"));
     Help2 = addItem(Help1, QStringLiteral("Помощь"), &TForm1::Help2Click);

@@ -37,8 +37,9 @@ void TForm1::SpeedButton8Click(QObject *sender)
 void TForm1::stopSlideshow()
 {
     // A step by hand ends the slideshow: the switch goes up, and the
-    // switch's own handler applies the new state from here.
+    // switch's own handler applies the new state.
     SpeedButton3->setDownState(false);
+    SpeedButton3Click(SpeedButton3);
 }
 
 void TForm1::Tuda1Click(QObject *)

@@ -1,20 +1,61 @@
-// The main window's one-second tick.
+// The main window's one-second tick: the slideshow, the cover and the
+// information line.
 #include "app/main.h"
 
 #include "app/cover.h"
+#include "browser/preview.h"
 #include "platform/guarded.h"
 #include "platform/statuspanels.h"
 
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 
 void TForm1::Timer1Timer(QObject *)
 {
-    // The slideshow counts only while a browser is open (see the browser).
+    countSlideshowTick();
     if (!CoverOpen && !BrowserOpen)
         OpenCover();
+    Edit1->setText(BrowserOpen ? InformationLine() : QString());
+}
+
+QString TForm1::InformationLine() const
+{
     if (!BrowserOpen)
-        Edit1->setText(QString());
+        return QString();
+    const TFormPreViews &browser = *FormPreViews;
+    QString scale;
+    switch (browser.JpegScale) {
+    case 0:
+        scale = QStringLiteral("нет.");
+        break;
+    case 1:
+        scale = QStringLiteral("1/2.");
+        break;
+    case 2:
+        scale = QStringLiteral("1/4.");
+        break;
+    case 3:
+        scale = QStringLiteral("1/8.");
+        break;
+    }
+    QString slides;
+    switch (browser.SlideSize) {
+    case 0:
+        slides = QStringLiteral(" Размер слайдов - макс.");
+        break;
+    case 2:
+        slides = QStringLiteral(" Размер слайдов - средн.");
+        break;
+    case 4:
+        slides = QStringLiteral(" Размер слайдов - мин.");
+        break;
+    }
+    // Nothing selected (-1) counts as position 0.
+    const int position = browser.ListBox1->currentRow() + 1;
+    return QStringLiteral(" Ф.№ ") + QString::number(position) + QStringLiteral(" - из ")
+        + QString::number(browser.ListBox1->count()) + QStringLiteral(". Компрессия .jpg - ")
+        + scale + slides;
 }
 
 void TForm1::OpenCover()

@@ -2,6 +2,6 @@
 
 TForm1 *Form1 = nullptr;
 QString ProgramDir;
-QDialog *HistoryForm = nullptr;
+THistoryForm *HistoryForm = nullptr;
 TAboutBox *AboutBox = nullptr;
 TAboutBox1 *AboutBox1 = nullptr;

@@ -86,7 +86,8 @@ void QtDialogs::showError(const QString &text)
 
 std::optional<QColor> QtDialogs::chooseColor(const QColor &start)
 {
-    const QColor chosen = QColorDialog::getColor(start);
+    // Titled in the program's language, like its other windows.
+    const QColor chosen = QColorDialog::getColor(start, nullptr, QStringLiteral("Цвет"));
     if (!chosen.isValid())
         return std::nullopt;
     return chosen;

@@ -45,9 +45,10 @@ void ScriptedDialogs::showError(const QString &text)
     calls.append({QStringLiteral("error"), text, applicationTitle()});
 }
 
-std::optional<QColor> ScriptedDialogs::chooseColor(const QColor &)
+std::optional<QColor> ScriptedDialogs::chooseColor(const QColor &start)
 {
     calls.append({QStringLiteral("color"), QString(), QString()});
+    colorStarts.append(start);
     if (colorAnswers.empty()) {
         QTest::qFail("unexpected colour dialog", __FILE__, __LINE__);
         return std::nullopt;

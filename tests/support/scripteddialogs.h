@@ -38,6 +38,7 @@ public:
 
     std::deque<int> boxAnswers;
     std::deque<std::optional<QColor>> colorAnswers;
+    QList<QColor> colorStarts; // the colour each colour dialog opened on
     // What the user does in a save-picture dialog; nullopt cancels it.
     struct SaveAnswer {
         QString fileName; // the full path chosen

@@ -1,0 +1,87 @@
+// The nine colour items of the "&Вид" menu.
+#include "app/main.h"
+
+#include "browser/preview.h"
+#include "platform/colorpanel.h"
+#include "platform/colors.h"
+#include "platform/drivebox.h"
+#include "platform/filterbox.h"
+#include "platform/folderlist.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+
+// Colours a part of the browser, if one is open, and stores the colour for
+// the browsers to come; a cancelled chooser changes nothing.
+void TForm1::colorBrowser(const QString &setting, void (*apply)(TFormPreViews &, qint32))
+{
+    if (!ColorDialog1.Execute())
+        return;
+    if (BrowserOpen)
+        apply(*FormPreViews, ColorDialog1.Color);
+    WriteSettingInt(setting, ColorDialog1.Color);
+}
+
+// The toolbar's colour is stored when the main window closes.
+void TForm1::ButtonColorClick(QObject *)
+{
+    if (ColorDialog1.Execute())
+        Panel->setColor(ColorDialog1.Color);
+}
+
+void TForm1::PreViewPanel1Click(QObject *)
+{
+    colorBrowser(QStringLiteral("panelphoto"),
+        [](TFormPreViews &browser, qint32 color) { browser.Panel->setColor(color); });
+}
+
+void TForm1::PanelSlides1Click(QObject *)
+{
+    colorBrowser(QStringLiteral("panelslides"), [](TFormPreViews &browser, qint32 color) {
+        browser.Panel2->setColor(color);
+        browser.Panel3->setColor(color);
+    });
+}
+
+void TForm1::ButtonNavigateViewColor1Click(QObject *)
+{
+    colorBrowser(QStringLiteral("navpancolor"),
+        [](TFormPreViews &browser, qint32 color) { browser.Panel1->setColor(color); });
+}
+
+void TForm1::WindowsDiskClick(QObject *)
+{
+    colorBrowser(QStringLiteral("windowsdisk"), [](TFormPreViews &browser, qint32 color) {
+        setBackgroundColor(browser.DriveComboBox1, color);
+    });
+}
+
+void TForm1::DirectoryClick(QObject *)
+{
+    colorBrowser(QStringLiteral("directory"), [](TFormPreViews &browser, qint32 color) {
+        setBackgroundColor(browser.DirectoryListBox1, color);
+    });
+}
+
+void TForm1::FilterClick(QObject *)
+{
+    colorBrowser(QStringLiteral("filterfile"), [](TFormPreViews &browser, qint32 color) {
+        setBackgroundColor(browser.FilterComboBox1, color);
+    });
+}
+
+void TForm1::FilepanelClick(QObject *)
+{
+    colorBrowser(QStringLiteral("filepanel"),
+        [](TFormPreViews &browser, qint32 color) { setBackgroundColor(browser.ListBox1, color); });
+}
+
+void TForm1::Pause1Click(QObject *)
+{
+    if (!ColorDialog1.Execute())
+        return;
+    setBackgroundColor(ComboBox1, ColorDialog1.Color);
+    setBackgroundColor(Edit1, ColorDialog1.Color);
+    WriteSettingInt(QStringLiteral("pauzacolor"), ColorDialog1.Color);
+}

@@ -1,0 +1,401 @@
+// The slideshow: the main window's count, its switch and pause box, the
+// steps by hand that end it, and the information line.
+#include "platform/folderlist.h"
+#include "platform/speedbutton.h"
+#include "support/browserfixture.h"
+#include "support/settingsfixture.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+const QString kDownHint = QStringLiteral("Включить листать кнопками|Листать кнопками назад/вперед");
+const QString kUpHint = QStringLiteral(
+    "Включить автолистание|Листать по кругу фото из альбома с установленной паузой");
+} // namespace
+
+class TstSlideshow : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void pauseSetsTheStepRate_data();
+    void pauseSetsTheStepRate();
+    void switchDownTakesTheStoredPause_data();
+    void switchDownTakesTheStoredPause();
+    void switchUpRestoresThePauseBox();
+    void pickingAPauseStoresIt();
+    void typedPauseStoresMinusOne();
+    void typedPauseWithTheSwitchUpStaysAsTyped();
+    void stepByHandStopsTheSlideshow_data();
+    void stepByHandStopsTheSlideshow();
+    void buildingTicksDoNotCount();
+    void closingTheBrowserKeepsTheSwitchDown();
+    void informationLine_data();
+    void informationLine();
+    void informationLineOfAnEmptyFolder();
+
+private:
+    QString path(const QString &name) const { return QDir(folder->path()).filePath(name); }
+    // Opens `files` pictures in `mode` and lets the browser settle.
+    TFormPreViews &openFolder(int mode, int files);
+    void settle(); // the browser's ticks until its work is done
+    // One second: the main window's tick, then the browser's own work.
+    void second();
+    // Seconds after which the file shown changed, within `seconds`.
+    QList<int> stepsWithin(int seconds);
+    void switchDown(); // a click on the slideshow switch, as the user's
+
+    std::unique_ptr<BrowserFixture> fixture;
+    std::unique_ptr<QTemporaryDir> folder;
+    TForm1 *form = nullptr;
+};
+
+void TstSlideshow::init()
+{
+    fixture = std::make_unique<BrowserFixture>();
+    folder = std::make_unique<QTemporaryDir>();
+    form = fixture->form.get();
+}
+
+void TstSlideshow::cleanup()
+{
+    form = nullptr;
+    fixture.reset();
+}
+
+TFormPreViews &TstSlideshow::openFolder(int mode, int files)
+{
+    for (int i = 0; i < files; ++i)
+        BrowserFixture::touch(path(QStringLiteral("p%1.jpg").arg(i, 2, 10, QLatin1Char('0'))));
+    TFormPreViews &browser = fixture->open(mode);
+    BrowserFixture::layOut(browser);
+    browser.DirectoryListBox1->setDirectory(folder->path());
+    settle();
+    return browser;
+}
+
+void TstSlideshow::settle()
+{
+    TFormPreViews &browser = fixture->browser();
+    for (int tick = 0; tick < 1000; ++tick) {
+        if (!browser.SlideBuildActive && !browser.ModeSwitchPending && !browser.ReenableStepButtons)
+            return;
+        fixture->tick();
+    }
+    QFAIL("the browser never settled");
+}
+
+void TstSlideshow::second()
+{
+    form->Timer1Timer(form->Timer1);
+    if (form->BrowserOpen)
+        settle();
+}
+
+QList<int> TstSlideshow::stepsWithin(int seconds)
+{
+    QList<int> steps;
+    for (int s = 1; s <= seconds; ++s) {
+        const int before = fixture->browser().ListBox1->currentRow();
+        second();
+        if (fixture->browser().ListBox1->currentRow() != before)
+            steps << s;
+    }
+    return steps;
+}
+
+void TstSlideshow::switchDown()
+{
+    QVERIFY(form->SpeedButton3->isEnabled());
+    QVERIFY(!form->SpeedButton3->isDownState());
+    form->SpeedButton3->click();
+    QVERIFY(form->SpeedButton3->isDownState());
+}
+
+void TstSlideshow::pauseSetsTheStepRate_data()
+{
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<bool>("down");
+    QTest::addColumn<int>("seconds");
+    QTest::addColumn<QList<int>>("steps");
+    QTest::newRow("index 0: every 4") << 0 << true << 13 << QList<int> {4, 8, 12};
+    QTest::newRow("index 20: every 24") << 20 << true << 50 << QList<int> {24, 48};
+    QTest::newRow("index 3: every 7") << 3 << true << 15 << QList<int> {7, 14};
+    QTest::newRow("switch up: never") << 0 << false << 13 << QList<int> {};
+}
+
+void TstSlideshow::pauseSetsTheStepRate()
+{
+    QFETCH(int, stored);
+    QFETCH(bool, down);
+    QFETCH(int, seconds);
+    QFETCH(QList<int>, steps);
+
+    form->WriteSettingInt(QStringLiteral("pausa"), stored);
+    TFormPreViews &browser = openFolder(0, 30);
+    if (down)
+        switchDown();
+    QCOMPARE(form->TickCounter, 1);
+    QCOMPARE(stepsWithin(seconds), steps);
+    // Each step goes one file forward and starts the count again.
+    QCOMPARE(browser.ListBox1->currentRow(), int(steps.size()));
+    if (!down)
+        QCOMPARE(form->TickCounter, 1 + seconds);
+}
+
+void TstSlideshow::switchDownTakesTheStoredPause_data()
+{
+    QTest::addColumn<std::function<void()>>("store");
+    QTest::addColumn<int>("pauseIndex");
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<QString>("text");
+    const auto pausa = [](qint32 value) {
+        return std::function<void()>([value] { storeInt(QStringLiteral("pausa"), value); });
+    };
+    QTest::newRow("3: seven seconds") << pausa(3) << 3 << 3 << QStringLiteral("7 сек.");
+    QTest::newRow("below 0 counts as 0") << pausa(-5) << 0 << 0 << QStringLiteral("4 сек.");
+    QTest::newRow("past the last item") << pausa(30) << 30 << -1 << QStringLiteral("34 сек.");
+    QTest::newRow("missing: the store's fallback")
+        << std::function<void()>([] { storeString(QStringLiteral("pausa"), QStringLiteral("x")); })
+        << 16777215 << -1 << QStringLiteral("16777219 сек.");
+    QTest::newRow("at the integer limit")
+        << pausa(2147483647) << 2147483647 << -1 << QStringLiteral("2147483651 сек.");
+}
+
+void TstSlideshow::switchDownTakesTheStoredPause()
+{
+    QFETCH(std::function<void()>, store);
+    QFETCH(int, pauseIndex);
+    QFETCH(int, selected);
+    QFETCH(QString, text);
+
+    openFolder(0, 3);
+    store();
+    switchDown();
+    QCOMPARE(form->PauseIndex, pauseIndex);
+    QCOMPARE(form->ComboBox1->currentIndex(), selected);
+    QCOMPARE(form->ComboBox1->currentText(), text);
+    QVERIFY(form->ComboBox1->isEnabled());
+    QCOMPARE(form->SpeedButton3->Hint(), kDownHint);
+    // The switch touches neither the step buttons nor the count.
+    QVERIFY(form->SpeedButton8->isEnabled());
+    QCOMPARE(form->TickCounter, 1);
+    // A long pause just waits; nothing overflows.
+    second();
+    QCOMPARE(fixture->browser().ListBox1->currentRow(), 0);
+    QVERIFY(fixture->box->shown().isEmpty());
+}
+
+void TstSlideshow::switchUpRestoresThePauseBox()
+{
+    openFolder(0, 3);
+    switchDown();
+    form->SpeedButton3->click();
+    QVERIFY(!form->SpeedButton3->isDownState());
+    QCOMPARE(form->SpeedButton3->Hint(), kUpHint);
+    QCOMPARE(form->SpeedButton3->statusTip(),
+        QStringLiteral("Листать по кругу фото из альбома с установленной паузой"));
+    QCOMPARE(form->ComboBox1->currentText(), QStringLiteral("Пауза"));
+    QVERIFY(!form->ComboBox1->isEnabled());
+}
+
+void TstSlideshow::pickingAPauseStoresIt()
+{
+    openFolder(0, 30);
+    switchDown(); // the stored 3
+    // The user moves to the next item, as with the arrow key.
+    QTest::keyClick(form->ComboBox1, Qt::Key_Down);
+    QCOMPARE(storedValue(QStringLiteral("pausa"))->number, 4u);
+    QCOMPARE(form->PauseIndex, 4);
+    QCOMPARE(form->ComboBox1->currentIndex(), 4);
+    QCOMPARE(form->ComboBox1->currentText(), QStringLiteral(" 8 сек."));
+    QVERIFY(form->ComboBox1->isEnabled());
+    QVERIFY(!form->SpeedButton8->isEnabled());
+    QVERIFY(!form->SpeedButton7->isEnabled());
+    QCOMPARE(stepsWithin(17), (QList<int> {8, 16}));
+}
+
+void TstSlideshow::typedPauseStoresMinusOne()
+{
+    openFolder(0, 30);
+    switchDown();
+    QTest::keyClicks(form->ComboBox1->lineEdit(), QStringLiteral("9"));
+    QCOMPARE(qint32(storedValue(QStringLiteral("pausa"))->number), -1);
+    QCOMPARE(form->PauseIndex, -1);
+    QCOMPARE(form->ComboBox1->currentIndex(), -1);
+    QCOMPARE(form->ComboBox1->currentText(), QString());
+    QCOMPARE(form->ComboBox1->count(), 21);
+    QVERIFY(!form->SpeedButton8->isEnabled());
+    // A pause of 3 seconds.
+    QCOMPARE(stepsWithin(7), (QList<int> {3, 6}));
+
+    // The next start reads -1 as 0.
+    storeInt(QStringLiteral("down1"), 1);
+    QDir::setCurrent(fixture->startDir.path()); // the same start-up folder
+    TForm1 next;
+    next.FormCreate();
+    QCOMPARE(next.PauseIndex, 0);
+    QCOMPARE(next.ComboBox1->currentIndex(), 0);
+}
+
+void TstSlideshow::typedPauseWithTheSwitchUpStaysAsTyped()
+{
+    // At a first start the pause box is live until it is used.
+    QVERIFY(form->ComboBox1->isEnabled());
+    form->SpeedButton8->setEnabled(false);
+    QTest::keyClicks(form->ComboBox1->lineEdit(), QStringLiteral("1"));
+    QCOMPARE(qint32(storedValue(QStringLiteral("pausa"))->number), -1);
+    QCOMPARE(form->PauseIndex, -1);
+    QVERIFY(form->ComboBox1->currentText().endsWith(u'1'));
+    QVERIFY(!form->ComboBox1->isEnabled());
+    QVERIFY(form->SpeedButton8->isEnabled());
+    QVERIFY(form->SpeedButton7->isEnabled());
+}
+
+void TstSlideshow::stepByHandStopsTheSlideshow_data()
+{
+    QTest::addColumn<std::function<void(TForm1 &)>>("step");
+    QTest::addColumn<int>("shown");
+    using Step = std::function<void(TForm1 &)>;
+    QTest::newRow("forward button") << Step([](TForm1 &f) { f.SpeedButton8->click(); }) << 1;
+    QTest::newRow("back button") << Step([](TForm1 &f) { f.SpeedButton7->click(); }) << 29;
+    QTest::newRow("main menu forward") << Step([](TForm1 &f) { f.Tuda1->trigger(); }) << 1;
+    QTest::newRow("main menu back") << Step([](TForm1 &f) { f.Suda1->trigger(); }) << 29;
+    QTest::newRow("popup forward")
+        << Step([](TForm1 &f) { f.FormPreViews->Tuda1->trigger(); }) << 1;
+    QTest::newRow("popup back") << Step([](TForm1 &f) { f.FormPreViews->Suda1->trigger(); }) << 29;
+}
+
+void TstSlideshow::stepByHandStopsTheSlideshow()
+{
+    QFETCH(std::function<void(TForm1 &)>, step);
+    QFETCH(int, shown);
+
+    TFormPreViews &browser = openFolder(0, 30);
+    switchDown();
+    second();
+    second();
+    step(*form);
+    QCOMPARE(browser.ListBox1->currentRow(), shown);
+    QVERIFY(!form->SpeedButton3->isDownState());
+    QCOMPARE(form->SpeedButton3->Hint(), kUpHint);
+    QCOMPARE(form->ComboBox1->currentText(), QStringLiteral("Пауза"));
+    QVERIFY(!form->ComboBox1->isEnabled());
+    // No more steps by themselves.
+    settle();
+    QCOMPARE(stepsWithin(12), QList<int> {});
+}
+
+void TstSlideshow::buildingTicksDoNotCount()
+{
+    TFormPreViews &browser = openFolder(1, 30);
+    form->WriteSettingInt(QStringLiteral("pausa"), 0);
+    switchDown();
+    for (int s = 0; s < 3; ++s)
+        form->Timer1Timer(form->Timer1);
+    QCOMPARE(form->TickCounter, 4);
+    form->Timer1Timer(form->Timer1); // steps the full strip: its new last slide is built
+    QCOMPARE(browser.ListBox1->currentRow(), 1);
+    QVERIFY(browser.SlideBuildActive);
+    QCOMPARE(form->TickCounter, 1);
+    for (int s = 0; s < 10; ++s)
+        form->Timer1Timer(form->Timer1);
+    QCOMPARE(form->TickCounter, 1);
+    QCOMPARE(browser.ListBox1->currentRow(), 1);
+    settle();
+    // Counting again once the slide is built: the next step after 4 more.
+    QCOMPARE(stepsWithin(4), QList<int> {4});
+}
+
+void TstSlideshow::closingTheBrowserKeepsTheSwitchDown()
+{
+    form->WriteSettingInt(QStringLiteral("pausa"), 0);
+    openFolder(0, 30);
+    switchDown();
+    second();
+    fixture->closeBrowser();
+    QVERIFY(!form->BrowserOpen);
+    QVERIFY(form->SpeedButton3->isDownState());
+    // With no browser the count stands still and the line is empty.
+    for (int s = 0; s < 10; ++s)
+        form->Timer1Timer(form->Timer1);
+    QCOMPARE(form->TickCounter, 2);
+    QCOMPARE(form->Edit1->text(), QString());
+    QVERIFY(form->CoverOpen);
+
+    // The next browser resumes, with the switch enabled again.
+    QTemporaryDir other;
+    for (int i = 0; i < 5; ++i)
+        BrowserFixture::touch(QDir(other.path()).filePath(QStringLiteral("q%1.jpg").arg(i)));
+    TFormPreViews &browser = fixture->open(0);
+    browser.DirectoryListBox1->setDirectory(other.path());
+    settle();
+    QVERIFY(form->SpeedButton3->isEnabled());
+    QVERIFY(form->SpeedButton3->isDownState());
+    QCOMPARE(stepsWithin(9), (QList<int> {3, 7}));
+}
+
+void TstSlideshow::informationLine_data()
+{
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<int>("scale");
+    QTest::addColumn<int>("slideSize");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("third of 25, full scale, medium slides")
+        << 2 << 0 << 2
+        << QStringLiteral(" Ф.№ 3 - из 25. Компрессия .jpg - нет. Размер слайдов - средн.");
+    QTest::newRow("half, largest")
+        << 0 << 1 << 0
+        << QStringLiteral(" Ф.№ 1 - из 25. Компрессия .jpg - 1/2. Размер слайдов - макс.");
+    QTest::newRow("quarter, smallest")
+        << 24 << 2 << 4
+        << QStringLiteral(" Ф.№ 25 - из 25. Компрессия .jpg - 1/4. Размер слайдов - мин.");
+    QTest::newRow("eighth, unknown size")
+        << 9 << 3 << 1 << QStringLiteral(" Ф.№ 10 - из 25. Компрессия .jpg - 1/8.");
+    QTest::newRow("unknown scale and size")
+        << 9 << 7 << 3 << QStringLiteral(" Ф.№ 10 - из 25. Компрессия .jpg - ");
+    QTest::newRow("nothing selected")
+        << -1 << 0 << 2
+        << QStringLiteral(" Ф.№ 0 - из 25. Компрессия .jpg - нет. Размер слайдов - средн.");
+}
+
+void TstSlideshow::informationLine()
+{
+    QFETCH(int, selected);
+    QFETCH(int, scale);
+    QFETCH(int, slideSize);
+    QFETCH(QString, line);
+
+    TFormPreViews &browser = openFolder(0, 25);
+    browser.ListBox1->setCurrentRow(selected);
+    browser.JpegScale = scale;
+    browser.SlideSize = slideSize;
+    form->Edit1->setText(QStringLiteral("stale"));
+    form->Timer1Timer(form->Timer1);
+    QCOMPARE(form->Edit1->text(), line);
+
+    fixture->closeBrowser();
+    form->Timer1Timer(form->Timer1);
+    QCOMPARE(form->Edit1->text(), QString());
+}
+
+void TstSlideshow::informationLineOfAnEmptyFolder()
+{
+    QTemporaryDir empty;
+    TFormPreViews &browser = fixture->open(1);
+    browser.DirectoryListBox1->setDirectory(empty.path());
+    form->Timer1Timer(form->Timer1);
+    QCOMPARE(form->Edit1->text(),
+        QStringLiteral(" Ф.№ 0 - из 0. Компрессия .jpg - нет. Размер слайдов - средн."));
+}
+
+QTEST_MAIN(TstSlideshow)
+#include "tst_slideshow.moc"
