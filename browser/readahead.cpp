@@ -57,6 +57,16 @@ std::optional<ReadAhead::Decoded> ReadAhead::take(const QString &path, int denom
     return std::move(taken->result);
 }
 
+QImage ReadAhead::release()
+{
+    if (!job)
+        return {};
+    const std::shared_ptr<Job> taken = std::move(job);
+    job.reset();
+    taken->done.wait();
+    return taken->result ? std::move(taken->result->image) : QImage();
+}
+
 void ReadAhead::waitForDone()
 {
     worker.waitForDone();

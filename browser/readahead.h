@@ -33,6 +33,9 @@ public:
     // decoding again. nullopt otherwise, and whenever the decode failed: the
     // caller reads the file itself and reports it as usual.
     std::optional<Decoded> take(const QString &path, int denominator);
+    // Gives up what was read ahead and hands back its buffer, for work that
+    // needs one more than the read-ahead is worth (a turn of a large photo).
+    QImage release();
     void waitForDone();
 
 private:

@@ -2,6 +2,7 @@
 #include "browser/preview.h"
 
 #include "app/main.h"
+#include "browser/readahead.h"
 #include "platform/jpegcodec.h"
 #include "platform/picture.h"
 #include "platform/quarterturn.h"
@@ -17,6 +18,10 @@ bool TFormPreViews::RotatePicture(int Degrees)
     const QString name = ListBox1->item(current)->text();
     const QString kind = FileKind(name);
     const QString path = FilePath(name);
+
+    // A turn of a large photo needs two full-size buffers besides the one
+    // shown: the picture read ahead gives up its own.
+    buffers.giveBack(readAhead->release());
 
     // The stored file at full size, whatever scale the view uses.
     QImage working;

@@ -28,6 +28,7 @@ private slots:
     void stepShowsThePictureReadAhead();
     void fileChangedAfterItsReadAheadIsShownAsItIsNow();
     void followsTheDirectionAndTheScale();
+    void turnTakesTheBufferReadAhead();
 
 private:
     QString path(int index) const
@@ -113,6 +114,17 @@ void TstReadAhead::followsTheDirectionAndTheScale()
     QVERIFY(browser->readAhead->holds(path(2), 2));
     fixture->form->SpeedButton8Click(fixture->form->SpeedButton7);
     QCOMPARE(shown(), *decodeJpeg(solidJpeg(Qt::blue), 2));
+}
+
+void TstReadAhead::turnTakesTheBufferReadAhead()
+{
+    readAheadNow();
+    QVERIFY(browser->readAhead->holds(path(1), 1));
+    fixture->form->SpeedButton6Click(fixture->form->SpeedButton4);
+    QVERIFY(!browser->readAhead->holds(path(1), 1));
+    QCOMPARE(browser->RotatedBitmap.size(), QSize(48, 64));
+    fixture->form->SpeedButton8Click(nullptr); // read anew
+    QCOMPARE(shown(), *decodeJpeg(solidJpeg(Qt::green), 1));
 }
 
 QTEST_MAIN(TstReadAhead)
