@@ -1,8 +1,11 @@
 #pragma once
 
+#include "platform/settingskey.h"
+
 #include <QMainWindow>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 class ColorPanel;
@@ -81,6 +84,9 @@ public:
     bool CoverOpen = false;
     bool BrowserOpen = false;
     bool CloseRequested = false; // the settings could not be read: the program ends
+    // Makes the key that each settings operation opens afresh; tests put one
+    // here that gives up on a held lock sooner.
+    std::function<std::unique_ptr<SettingsKey>()> SettingsKeyMaker = [] { return programKey(); };
 
     // main.cpp
     void FormCreate();
