@@ -100,6 +100,11 @@ void TForm1::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
+QMenu *TForm1::createPopupMenu()
+{
+    return nullptr;
+}
+
 void TForm1::Exit1Click(QObject *)
 {
     close();

@@ -142,6 +142,10 @@ public:
     void LoadSettings(const QString &StartFolder);
     void SaveWindowSettings();
 
+    // The main window offers no menu of its toolbars: its one item would
+    // hide the toolbar with no way back.
+    QMenu *createPopupMenu() override;
+
 protected:
     bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
