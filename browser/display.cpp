@@ -3,6 +3,7 @@
 #include "browser/preview.h"
 
 #include "app/main.h"
+#include "platform/busycursor.h"
 #include "platform/colorpanel.h"
 #include "platform/dialogs.h"
 #include "platform/filenames.h"
@@ -75,6 +76,7 @@ void TFormPreViews::ListBox1Click(QObject *sender)
     const QString kind = FileKind(name);
     const QString path = FilePath(name);
     const bool panorama = !Panel3->isHidden();
+    const BusyCursor busy; // reading a large picture takes a second or two
 
     if (kind == u"JPG" || kind == u"JPEG") {
         const auto bytes = readFileBytes(path);
@@ -122,7 +124,7 @@ void TFormPreViews::ListBox1Click(QObject *sender)
         Image1->setGeometry(
             e + (Panel->width() - e) / 2 - 50, (Panel->height() - h) / 2 - 50, 100, 100);
         if (!panorama) {
-            auto icon = readIconFile(path);
+            auto icon = readIconFile(path, Image1->size());
             if (!icon) {
                 reportUnreadable(path, QStringLiteral("ico"));
                 enableStepButtons();

@@ -2,6 +2,7 @@
 #include "browser/preview.h"
 
 #include "app/main.h"
+#include "platform/busycursor.h"
 #include "platform/jpegcodec.h"
 #include "platform/picture.h"
 #include "platform/quarterturn.h"
@@ -17,6 +18,7 @@ bool TFormPreViews::RotatePicture(int Degrees)
     const QString name = ListBox1->item(current)->text();
     const QString kind = FileKind(name);
     const QString path = FilePath(name);
+    const BusyCursor busy; // a full-size decode and turn of a large photo
 
     // The stored file at full size, whatever scale the view uses.
     QImage working;

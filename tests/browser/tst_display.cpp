@@ -50,9 +50,12 @@ private slots:
     void errorsByKind();
     void damagedFilesNeverCrash();
     void icons();
+    void iconWithSeveralImages_data();
+    void iconWithSeveralImages();
     void panning();
     void clickOnTheSelectedName();
     void listItemHeights();
+    void readingShowsTheBusyCursor();
     void widerMainWindowShowsTheFileAgain();
 
 private:
@@ -330,6 +333,31 @@ void TstDisplay::icons()
     QCOMPARE(browser->Image1->geometry(), QRect(e + (963 - e) / 2 - 50, 616 / 2 - 50, 100, 100));
 }
 
+void TstDisplay::iconWithSeveralImages_data()
+{
+    QTest::addColumn<QList<QSize>>("images");
+    QTest::addColumn<QSize>("shown");
+    QTest::newRow("the largest that fits the box")
+        << QList<QSize> {{256, 256}, {16, 16}, {48, 48}, {32, 32}} << QSize(48, 48);
+    QTest::newRow("one exactly the box")
+        << QList<QSize> {{128, 128}, {100, 100}} << QSize(100, 100);
+    QTest::newRow("none fits: the smallest")
+        << QList<QSize> {{256, 256}, {128, 128}} << QSize(128, 128);
+    QTest::newRow("one image") << QList<QSize> {{256, 256}} << QSize(256, 256);
+}
+
+void TstDisplay::iconWithSeveralImages()
+{
+    QFETCH(QList<QSize>, images);
+    QFETCH(QSize, shown);
+    BrowserFixture::writeFile(path(QStringLiteral("a.ico")), BrowserFixture::iconBytes(images));
+    openFolder(0);
+    QCOMPARE(browser->Image1->size(), QSize(100, 100));
+    QCOMPARE(browser->Image1->picture().kind, Picture::Kind::Icon);
+    QCOMPARE(browser->Image1->picture().image.size(), shown);
+    QVERIFY(fixture->box->shown().isEmpty());
+}
+
 void TstDisplay::panning()
 {
     BrowserFixture::writeFile(
@@ -428,6 +456,17 @@ void TstDisplay::listItemHeights()
         QVERIFY(QFontMetrics(list->font()).height() <= 18);
         QVERIFY(list->font().pixelSize() >= 14);
     }
+}
+
+void TstDisplay::readingShowsTheBusyCursor()
+{
+    BrowserFixture::writeFile(path(QStringLiteral("a.jpg")), "not a picture");
+    openFolder();
+    // Asked while the file was being read: the busy cursor was on, and the
+    // real dialogs show the ordinary pointer over their boxes.
+    QCOMPARE(fixture->box->texts(QStringLiteral("box")).size(), 1);
+    QVERIFY(fixture->box->shown().constLast().busy);
+    QVERIFY(!QGuiApplication::overrideCursor());
 }
 
 void TstDisplay::widerMainWindowShowsTheFileAgain()
