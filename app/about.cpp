@@ -1,6 +1,7 @@
 #include "app/about.h"
 
 #include "platform/colors.h"
+#include "platform/fittedfont.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -17,9 +18,15 @@ TAboutBox::TAboutBox(QWidget *parent) : QDialog(parent)
     Panel1->setGeometry(10, 8, 263, 81);
     setBackgroundColor(Panel1, 14807295); // red 255, green 240, blue 225
 
-    const auto label = [this](const QString &text, QRect bounds) {
+    // The labels keep their designed sizes; their face and size are chosen
+    // so the whole text shows.
+    QFont face(QStringLiteral("Sans Serif"));
+    face.setStyleHint(QFont::SansSerif);
+    face.setPixelSize(11);
+    const auto label = [this, &face](const QString &text, QRect bounds) {
         auto *created = new QLabel(text, Panel1);
         created->setGeometry(bounds);
+        created->setFont(fittedFont(face, {text}, bounds.width(), bounds.height()));
         return created;
     };
     ProductName = label(QStringLiteral("  Brindlewick"), QRect(75, 8, 112, 16));

@@ -7,6 +7,7 @@
 #include "app/programwide.h"
 #include "platform/colorpanel.h"
 #include "platform/dialogs.h"
+#include "platform/guarded.h"
 #include "platform/hint.h"
 #include "platform/speedbutton.h"
 #include "platform/statuspanels.h"
@@ -92,8 +93,16 @@ void TForm1::FormClose()
 
 void TForm1::closeEvent(QCloseEvent *event)
 {
-    FormClose();
+    // A settings write that fails is reported, and the window closes all
+    // the same: an error left to Qt here would leave a window that can
+    // never close again.
+    runGuarded([this] { FormClose(); });
     event->accept();
+}
+
+QMenu *TForm1::createPopupMenu()
+{
+    return nullptr;
 }
 
 void TForm1::Exit1Click(QObject *)

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "platform/colordialog.h"
+#include "platform/settingskey.h"
 
 #include <QMainWindow>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 class ColorPanel;
@@ -84,6 +86,9 @@ public:
     bool CoverOpen = false;
     bool BrowserOpen = false;
     bool CloseRequested = false; // the settings could not be read: the program ends
+    // Makes the key that each settings operation opens afresh; tests put one
+    // here that gives up on a held lock sooner.
+    std::function<std::unique_ptr<SettingsKey>()> SettingsKeyMaker = [] { return programKey(); };
 
     // main.cpp
     void FormCreate();
@@ -154,6 +159,10 @@ public:
     void WriteSettingInt(const QString &name, qint32 value);
     void LoadSettings(const QString &StartFolder);
     void SaveWindowSettings();
+
+    // The main window offers no menu of its toolbars: its one item would
+    // hide the toolbar with no way back.
+    QMenu *createPopupMenu() override;
 
 protected:
     bool event(QEvent *event) override;

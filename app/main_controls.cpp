@@ -3,6 +3,7 @@
 
 #include "platform/colorpanel.h"
 #include "platform/colors.h"
+#include "platform/dropdownbox.h"
 #include "platform/guarded.h"
 #include "platform/speedbutton.h"
 #include "platform/statuspanels.h"
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QProxyStyle>
 #include <QTimer>
 #include <QToolBar>
 
@@ -32,6 +34,21 @@ QIcon picture(const QString &name)
 {
     return QIcon(QStringLiteral(":/buttons/%1.png").arg(name));
 }
+
+// The toolbar without frame, margins or spacing, so its panel fills it. A
+// style and not a style sheet: under a style sheet the pause box's text
+// field no longer takes the box's font and colours.
+class FlatToolBarStyle : public QProxyStyle {
+public:
+    int pixelMetric(
+        PixelMetric metric, const QStyleOption *option, const QWidget *widget) const override
+    {
+        if (metric == PM_ToolBarFrameWidth || metric == PM_ToolBarItemMargin
+            || metric == PM_ToolBarItemSpacing)
+            return 0;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
 } // namespace
 
 TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
@@ -81,7 +98,9 @@ void TForm1::createToolbar()
     bar->setContextMenuPolicy(Qt::PreventContextMenu);
     bar->layout()->setContentsMargins(0, 0, 0, 0);
     bar->layout()->setSpacing(0);
-    bar->setStyleSheet(QStringLiteral("QToolBar { border: 0px; padding: 0px; spacing: 0px; }"));
+    auto *flat = new FlatToolBarStyle;
+    flat->setParent(bar);
+    bar->setStyle(flat);
     addToolBar(Qt::TopToolBarArea, bar);
 
     Panel = new ColorPanel;
@@ -108,7 +127,8 @@ void TForm1::createToolbar()
         picture(QStringLiteral("slideshow_disabled")), picture(QStringLiteral("slideshow_pressed")),
         picture(QStringLiteral("slideshow_down")));
 
-    ComboBox1 = new QComboBox(Panel);
+    // Its list is wider than the box, so " 24 сек." shows whole.
+    ComboBox1 = new DropDownBox(Panel);
     ComboBox1->setEditable(true);
     ComboBox1->setGeometry(0, 1, 89, 28);
     ComboBox1->setFont(pixelFont(16, true));

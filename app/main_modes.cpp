@@ -17,6 +17,9 @@ void TForm1::openBrowser(int mode, SpeedButton *modeButton)
         // Disposed of by WMBrowserClosed once its close handling returned.
         window->setAttribute(Qt::WA_DeleteOnClose, false);
         window->setWindowIcon(windowIcon());
+        // Restoring the maximized window brings back its designed place and
+        // size, not the smallest a sub-window can be.
+        window->setGeometry(49, 88, 971, 650);
         BrowserWindow = window;
         FormPreViews = browser;
         BrowserOpen = true;

@@ -2,9 +2,11 @@
 // window loads at start-up and keeps at close.
 #include "app/main.h"
 
+#include "platform/busycursor.h"
 #include "platform/colorpanel.h"
 #include "platform/colors.h"
 #include "platform/dialogs.h"
+#include "platform/screenarea.h"
 #include "platform/settingskey.h"
 #include "platform/speedbutton.h"
 
@@ -48,7 +50,7 @@ QString comparableFolder(const QString &folder)
 
 QString TForm1::ReadSettingString(const QString &name)
 {
-    const auto key = programKey();
+    const auto key = SettingsKeyMaker();
     if (!key->open(false))
         return kUnreadableString;
     const auto value = key->value(name);
@@ -62,14 +64,16 @@ QString TForm1::ReadSettingString(const QString &name)
 
 void TForm1::WriteSettingString(const QString &name, const QString &text)
 {
-    const auto key = programKey();
+    const auto key = SettingsKeyMaker();
+    // A write may wait on another copy of the program holding the key.
+    const BusyCursor busy;
     if (key->open(false))
         key->writeString(name, text);
 }
 
 qint32 TForm1::ReadSettingInt(const QString &name)
 {
-    const auto key = programKey();
+    const auto key = SettingsKeyMaker();
     if (!key->open(false))
         return kUnreadableInt;
     const auto value = key->value(name);
@@ -80,14 +84,15 @@ qint32 TForm1::ReadSettingInt(const QString &name)
 
 void TForm1::WriteSettingInt(const QString &name, qint32 value)
 {
-    const auto key = programKey();
+    const auto key = SettingsKeyMaker();
+    const BusyCursor busy;
     if (key->open(false))
         key->writeInt(name, value);
 }
 
 void TForm1::LoadSettings(const QString &StartFolder)
 {
-    auto key = programKey();
+    auto key = SettingsKeyMaker();
     if (key->open(false)) {
         try {
             const auto stored = key->value(QStringLiteral("dirprogramm"));
@@ -102,10 +107,13 @@ void TForm1::LoadSettings(const QString &StartFolder)
             key->close();
         } catch (const BadStoredValue &) {
             key->close();
+            // The key is a file here: its path tells the user what to delete.
             dialogs().messageBox(
                 QStringLiteral("Ошибка работы с реестромю. Удалите в реестре \n"
                                "раздел HKEY_CURRENT_USER\\Software\\Oskel\\Brindlewick\n"
-                               "Стартуйте приложение вновь!"),
+                               "(файл %1)\n"
+                               "Стартуйте приложение вновь!")
+                    .arg(key->location()),
                 QStringLiteral("Ошибка"), Dialogs::Buttons::Ok, Dialogs::Icon::None);
             CloseRequested = true;
             close();
@@ -114,6 +122,7 @@ void TForm1::LoadSettings(const QString &StartFolder)
     }
 
     // Defaults: the key is missing or belongs to another start-up folder.
+    const BusyCursor busy;
     key->open(true);
     const QSize screen = QGuiApplication::primaryScreen()->size();
     const QRect place(50, 50, screen.width() - 100, screen.height() - 100);
@@ -142,7 +151,7 @@ void TForm1::LoadSettings(const QString &StartFolder)
 // raises BadStoredValue after the earlier ones took effect.
 void TForm1::applyStoredSettings()
 {
-    auto key = programKey();
+    auto key = SettingsKeyMaker();
     key->open(false);
     const auto get
         = [&key](const char *name) { return requireInt(*key, QString::fromLatin1(name)); };
@@ -152,12 +161,22 @@ void TForm1::applyStoredSettings()
     if (scale >= 0 && scale < scaleItems.size())
         scaleItems[scale]->setChecked(true);
 
+    // Each edge is applied as soon as it is read, so a bad later value
+    // leaves the earlier ones to be kept at the close. Each is kept within
+    // the screens: a size saved on a larger screen, or a damaged one, must
+    // not make a window nobody can see or reach.
+    const QRect area = screenArea();
+    const QSize smallest = minimumSizeHint().expandedTo(QSize(1, 1));
     const int left = get("left");
+    move(startWithin(left, 1, area.left(), area.width()), y());
     const int top = get("top");
-    const int width = get("width");
-    const int height = get("height");
-    move(left, top);
-    resize(width, height);
+    move(x(), startWithin(top, 1, area.top(), area.height()));
+    const int width = lengthWithin(get("width"), smallest.width(), area.width());
+    resize(width, height());
+    move(startWithin(left, width, area.left(), area.width()), y());
+    const int height = lengthWithin(get("height"), smallest.height(), area.height());
+    resize(this->width(), height);
+    move(x(), startWithin(top, height, area.top(), area.height()));
 
     SpeedButton3->setDownState(get("down1") != 0);
     Panel->setColor(get("buttonpanel"));
@@ -182,9 +201,10 @@ void TForm1::applyStoredSettings()
 
 void TForm1::SaveWindowSettings()
 {
-    auto key = programKey();
+    auto key = SettingsKeyMaker();
     if (!key->open(false))
         return;
+    const BusyCursor busy;
     const QRect bounds = geometry();
     key->writeInt(QStringLiteral("left"), x());
     key->writeInt(QStringLiteral("width"), bounds.width());

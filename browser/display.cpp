@@ -4,6 +4,7 @@
 
 #include "app/main.h"
 #include "browser/readahead.h"
+#include "platform/busycursor.h"
 #include "platform/colorpanel.h"
 #include "platform/dialogs.h"
 #include "platform/filenames.h"
@@ -77,6 +78,7 @@ void TFormPreViews::ListBox1Click(QObject *sender)
     const QString kind = FileKind(name);
     const QString path = FilePath(name);
     const bool panorama = !Panel3->isHidden();
+    const BusyCursor busy; // reading a large picture takes a second or two
 
     if (kind == u"JPG" || kind == u"JPEG") {
         const int denominator = scaleDenominator(JpegScale);
@@ -133,7 +135,7 @@ void TFormPreViews::ListBox1Click(QObject *sender)
         Image1->setGeometry(
             e + (Panel->width() - e) / 2 - 50, (Panel->height() - h) / 2 - 50, 100, 100);
         if (!panorama) {
-            auto icon = readIconFile(path);
+            auto icon = readIconFile(path, Image1->size());
             if (!icon) {
                 reportUnreadable(path, QStringLiteral("ico"));
                 enableStepButtons();

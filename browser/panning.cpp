@@ -1,4 +1,4 @@
-// Moving the picture with Alt and the left mouse button.
+// Moving the picture by dragging it with the left mouse button.
 #include "browser/preview.h"
 
 #include "platform/picturecontrol.h"
@@ -11,31 +11,38 @@ namespace {
 constexpr int kPanThreshold = 50;
 } // namespace
 
-void TFormPreViews::Image1MouseDown(
-    Qt::MouseButton button, Qt::KeyboardModifiers shift, int X, int Y)
+// The handlers get the pointer relative to the picture; the last pan
+// position is kept in the client panel's frame, which does not move with
+// the picture, so moving back a little never makes it jump.
+
+void TFormPreViews::Image1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, int X, int Y)
 {
-    if (button != Qt::LeftButton || !(shift & Qt::AltModifier))
+    // Alt is not needed: many desktops take Alt and a drag for moving windows.
+    if (button != Qt::LeftButton)
         return;
-    PanLastX = X;
-    PanLastY = Y;
+    PanLastX = Image1->x() + X;
+    PanLastY = Image1->y() + Y;
     Panning = true;
 }
 
-void TFormPreViews::Image1MouseMove(Qt::KeyboardModifiers shift, int X, int Y)
+void TFormPreViews::Image1MouseMove(Qt::KeyboardModifiers, int X, int Y)
 {
     if (ModeSwitchPending || ListBox1->currentRow() < 0)
         return;
     // A file that cannot be looked up any more leaves the picture still.
     if (!ShowFileInfo(ListBox1->currentRow()))
         return;
-    if (!Panning || !(shift & Qt::AltModifier))
+    if (!Panning)
         return;
-    if (std::abs(X - PanLastX) <= kPanThreshold && std::abs(Y - PanLastY) <= kPanThreshold)
+    const int panelX = Image1->x() + X;
+    const int panelY = Image1->y() + Y;
+    if (std::abs(panelX - PanLastX) <= kPanThreshold
+        && std::abs(panelY - PanLastY) <= kPanThreshold)
         return;
-    Image1->move(Image1->x() + (X - PanLastX), Image1->y());
-    Image1->move(Image1->x(), Image1->y() + (Y - PanLastY));
-    PanLastX = X;
-    PanLastY = Y;
+    Image1->move(Image1->x() + (panelX - PanLastX), Image1->y());
+    Image1->move(Image1->x(), Image1->y() + (panelY - PanLastY));
+    PanLastX = panelX;
+    PanLastY = panelY;
 }
 
 void TFormPreViews::Image1MouseUp(Qt::MouseButton)

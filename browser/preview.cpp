@@ -9,9 +9,13 @@
 #include "platform/colors.h"
 #include "platform/drivebox.h"
 #include "platform/filterbox.h"
+#include "platform/fittedfont.h"
 #include "platform/folderlist.h"
 #include "platform/guarded.h"
+#include "platform/itemheight.h"
+#include "platform/listclicks.h"
 #include "platform/picturecontrol.h"
+#include "platform/popupkeys.h"
 #include "platform/speedbutton.h"
 
 #include <QAction>
@@ -36,6 +40,15 @@ QFont arial(int pixels)
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(pixels);
     return font;
+}
+
+// The lists' rows are 18 pixels high, as designed for Arial; the face that
+// stands in for it may need a pixel less to show its letters whole there.
+constexpr int kListItemHeight = 18;
+
+QFont listFont()
+{
+    return fittedFont(arial(16), {}, INT_MAX, kListItemHeight);
 }
 } // namespace
 
@@ -96,6 +109,10 @@ TFormPreViews::TFormPreViews(TForm1 *mainWindow, QWidget *parent)
     });
 
     FormCreate();
+    // With focus in this window the popup's keys are its own, not those of
+    // the main menu's twins, which act differently (a scale from the main
+    // menu is not stored; a mode chosen again there is applied anew).
+    new PopupKeys(this, PopupMenu1, mainWindow);
     Timer1->start();
 }
 
@@ -114,7 +131,8 @@ void TFormPreViews::createNavigator()
 
     DirectoryListBox1 = new FolderList(Panel1);
     DirectoryListBox1->setGeometry(3, 37, 264, 108);
-    DirectoryListBox1->setFont(arial(16));
+    DirectoryListBox1->setFont(listFont());
+    setItemHeight(DirectoryListBox1, kListItemHeight);
     setBackgroundColor(DirectoryListBox1, 14024703);
     DriveComboBox1->setFolderList(DirectoryListBox1);
     connect(DirectoryListBox1, &FolderList::changed, this,
@@ -129,10 +147,13 @@ void TFormPreViews::createNavigator()
 
     ListBox1 = new QListWidget(Panel1);
     ListBox1->setGeometry(2, 216, 267, 169);
-    ListBox1->setFont(arial(16));
+    ListBox1->setFont(listFont());
     ListBox1->setUniformItemSizes(true);
-    connect(ListBox1, &QListWidget::currentRowChanged, this,
-        [this] { runGuarded([this] { ListBox1Click(ListBox1); }); });
+    setItemHeight(ListBox1, kListItemHeight);
+    // Also a click on the name already selected shows it again: after a
+    // turn that brings back the stored picture, in the strip it restarts
+    // the slides.
+    onListClick(ListBox1, [this] { runGuarded([this] { ListBox1Click(ListBox1); }); });
 }
 
 QAction *TFormPreViews::addItem(
@@ -188,10 +209,6 @@ void TFormPreViews::createPopupMenu()
     Save1 = addItem(QStringLiteral("Сохранить"), 0, &TFormPreViews::Save1Click);
     Save2 = addItem(QStringLiteral("Сохранить  как..."), 0, &TFormPreViews::Save2Click);
     Delete1 = addItem(QStringLiteral("Удалить"), 0, &TFormPreViews::Delete1Click);
-    // The keys shown in this menu are served by the main menu's twins while
-    // the popup is closed; only the actual-size view has no twin there.
-    addAction(Nature1);
-    Nature1->setShortcutContext(Qt::WidgetWithChildrenShortcut);
 }
 
 void TFormPreViews::assignShortcuts()

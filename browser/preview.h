@@ -60,7 +60,7 @@ public:
 
     // State.
     TForm1 *MainWindowHandle = nullptr; // told when this window closes
-    int PanLastX = 0; // pointer at the last panning step
+    int PanLastX = 0; // pointer at the last panning step, in Panel's frame
     int PanLastY = 0;
     std::array<PictureControl *, kSlideSlots>
         SlideImages {}; // slides by slot, owned by their panel

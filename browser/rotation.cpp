@@ -3,6 +3,7 @@
 
 #include "app/main.h"
 #include "browser/readahead.h"
+#include "platform/busycursor.h"
 #include "platform/jpegcodec.h"
 #include "platform/picture.h"
 #include "platform/quarterturn.h"
@@ -18,6 +19,7 @@ bool TFormPreViews::RotatePicture(int Degrees)
     const QString name = ListBox1->item(current)->text();
     const QString kind = FileKind(name);
     const QString path = FilePath(name);
+    const BusyCursor busy; // a full-size decode and turn of a large photo
 
     // A turn of a large photo needs two full-size buffers besides the one
     // shown: the picture read ahead gives up its own.

@@ -5,6 +5,7 @@
 #include "fileops/conversion.h"
 #include "fileops/selection.h"
 #include "platform/atomicwrite.h"
+#include "platform/busycursor.h"
 #include "platform/dialogs.h"
 #include "platform/fileattributes.h"
 #include "platform/folderlist.h"
@@ -91,7 +92,8 @@ void TFormPreViews::WritePicture(
     const QString target = BaseName + extension;
 
     bool written = false;
-    if (const auto data = pictureFileData(Image1->picture(), ToKind)) {
+    // Encoding and writing a large picture take a while.
+    if (const BusyCursor busy; const auto data = pictureFileData(Image1->picture(), ToKind)) {
         // A read-only target is made writable first; if it stays read-only
         // the write below refuses it and the failure is reported.
         if (QFileInfo(target).isFile())

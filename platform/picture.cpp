@@ -5,17 +5,60 @@
 #include <QImageReader>
 
 namespace {
-std::optional<QImage> readForced(QIODevice *device, const char *format)
+void forceFormat(QImageReader &reader)
 {
-    QImageReader reader(device, format);
     reader.setDecideFormatFromContent(false);
     reader.setAutoTransform(false);
     // As large as the JPEG decoder takes: a gigabyte of pixels.
     reader.setAllocationLimit(1024);
+}
+
+std::optional<QImage> readImage(QImageReader &reader)
+{
     QImage image;
     if (!reader.read(&image) || image.isNull())
         return std::nullopt;
     return image;
+}
+
+std::optional<QImage> readForced(QIODevice *device, const char *format)
+{
+    QImageReader reader(device, format);
+    forceFormat(reader);
+    return readImage(reader);
+}
+
+// Whether `candidate` suits a box better than `chosen`: the larger of two
+// that fit, or the smaller of two that do not; one that fits beats one that
+// does not.
+bool suitsBetter(QSize candidate, QSize chosen, QSize box)
+{
+    const auto fits = [box](QSize size) {
+        return size.width() <= box.width() && size.height() <= box.height();
+    };
+    const qint64 area = qint64(candidate.width()) * candidate.height();
+    const qint64 chosenArea = qint64(chosen.width()) * chosen.height();
+    if (fits(candidate) != fits(chosen))
+        return fits(candidate);
+    return fits(candidate) ? area > chosenArea : area < chosenArea;
+}
+
+std::optional<QImage> readIconImage(QIODevice *device, QSize box)
+{
+    QImageReader reader(device, "ico");
+    forceFormat(reader);
+    if (box.isEmpty() || reader.imageCount() <= 1)
+        return readImage(reader);
+    // An icon file holds a few small images: read them all and keep one.
+    std::optional<QImage> chosen;
+    for (int i = 0; i < reader.imageCount(); ++i) {
+        if (!reader.jumpToImage(i))
+            continue;
+        auto image = readImage(reader);
+        if (image && (!chosen || suitsBetter(image->size(), chosen->size(), box)))
+            chosen = std::move(image);
+    }
+    return chosen;
 }
 } // namespace
 
@@ -35,17 +78,20 @@ std::optional<QImage> readBitmapFile(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    return readForced(&file, "bmp");
+    auto image = readForced(&file, "bmp");
+    if (image && image->hasAlphaChannel())
+        *image = image->convertToFormat(QImage::Format_RGB32);
+    return image;
 }
 
-std::optional<Picture> readIconFile(const QString &path)
+std::optional<Picture> readIconFile(const QString &path, QSize box)
 {
     auto bytes = readFileBytes(path);
     if (!bytes)
         return std::nullopt;
     QBuffer buffer(&*bytes);
     buffer.open(QIODevice::ReadOnly);
-    auto image = readForced(&buffer, "ico");
+    auto image = readIconImage(&buffer, box);
     if (!image)
         return std::nullopt;
     return Picture {Picture::Kind::Icon, std::move(*bytes), std::move(*image)};

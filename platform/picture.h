@@ -24,5 +24,9 @@ std::optional<QByteArray> readFileBytes(const QString &path);
 
 // Windows bitmap and icon files, read with the format forced, so a file of
 // another kind is refused rather than guessed.
+// A bitmap is read opaque, its colours as stored: it looks the same shown,
+// turned, saved or copied, none of which keeps transparency.
 std::optional<QImage> readBitmapFile(const QString &path);
-std::optional<Picture> readIconFile(const QString &path);
+// Of an icon file's images, the largest that fits `box`, or the smallest
+// when none does; with an empty box the first, as the reader gives it.
+std::optional<Picture> readIconFile(const QString &path, QSize box = QSize());

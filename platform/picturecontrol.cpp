@@ -83,5 +83,7 @@ void PictureControl::mouseReleaseEvent(QMouseEvent *event)
 void PictureControl::mouseDoubleClickEvent(QMouseEvent *event)
 {
     QWidget::mouseDoubleClickEvent(event);
-    emit doubleClicked();
+    // Only the left button's double click counts, as a click does.
+    if (event->button() == Qt::LeftButton)
+        emit doubleClicked();
 }

@@ -33,7 +33,7 @@ public:
 
 signals:
     void clicked();
-    void doubleClicked();
+    void doubleClicked(); // with the left button
     void mousePressed(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint position);
     void mouseMoved(Qt::KeyboardModifiers modifiers, QPoint position);
     void mouseReleased(Qt::MouseButton button);

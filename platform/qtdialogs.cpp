@@ -1,5 +1,6 @@
 #include "platform/qtdialogs.h"
 
+#include "platform/busycursor.h"
 #include "platform/savepicturedialog.h"
 
 #include <QColorDialog>
@@ -68,24 +69,29 @@ QString nameFilter(const QString &text, QString mask)
 int QtDialogs::messageBox(const QString &text, const QString &caption, Buttons buttons, Icon icon)
 {
     // No owner window: the box stands on its own, as the program's other boxes do.
+    // Whoever is asked sees the ordinary pointer, also in the middle of long work.
+    const AskingCursor asking;
     QMessageBox box(boxIcon(icon), caption, text, standardButtons(buttons));
     return result(box.exec());
 }
 
 void QtDialogs::showMessage(const QString &text)
 {
+    const AskingCursor asking;
     QMessageBox box(QMessageBox::NoIcon, applicationTitle(), text, QMessageBox::Ok);
     box.exec();
 }
 
 void QtDialogs::showError(const QString &text)
 {
+    const AskingCursor asking;
     QMessageBox box(QMessageBox::Critical, applicationTitle(), text, QMessageBox::Ok);
     box.exec();
 }
 
 std::optional<QColor> QtDialogs::chooseColor(const QColor &start)
 {
+    const AskingCursor asking;
     // Titled in the program's language, like its other windows.
     const QColor chosen = QColorDialog::getColor(start, nullptr, QStringLiteral("Цвет"));
     if (!chosen.isValid())
@@ -95,6 +101,7 @@ std::optional<QColor> QtDialogs::chooseColor(const QColor &start)
 
 bool QtDialogs::savePicture(SavePictureDialog &dialog)
 {
+    const AskingCursor asking;
     QStringList filters;
     for (const auto &[text, mask] : dialog.entries())
         filters << nameFilter(text, mask);
@@ -115,5 +122,6 @@ bool QtDialogs::savePicture(SavePictureDialog &dialog)
 
 int QtDialogs::execModal(std::unique_ptr<QDialog> dialog)
 {
+    const AskingCursor asking;
     return dialog->exec();
 }

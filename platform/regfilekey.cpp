@@ -9,7 +9,6 @@
 namespace {
 
 const QString kHeader = QStringLiteral("Windows Registry Editor Version 5.00");
-constexpr int kLockTimeoutMs = 10000;
 
 struct ParsedLine {
     QString name;
@@ -140,8 +139,8 @@ QString escapedName(const QString &name)
 
 } // namespace
 
-RegFileKey::RegFileKey(QString filePath, QString keyName)
-    : path(std::move(filePath)), keyName(std::move(keyName))
+RegFileKey::RegFileKey(QString filePath, QString keyName, std::chrono::milliseconds lockWait)
+    : path(std::move(filePath)), keyName(std::move(keyName)), lockWait(lockWait)
 {
 }
 
@@ -159,7 +158,7 @@ bool RegFileKey::open(bool create)
     if (QFileInfo::exists(path) || !QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
     QLockFile lock(path + QStringLiteral(".lock"));
-    if (!lock.tryLock(kLockTimeoutMs))
+    if (!lock.tryLock(lockWait))
         return false;
     if (!QFileInfo::exists(path)) {
         QSaveFile file(path);
@@ -257,7 +256,7 @@ void RegFileKey::writeLine(const QString &name, const QString &line)
     if (!opened)
         fail();
     QLockFile lock(path + QStringLiteral(".lock"));
-    if (!lock.tryLock(kLockTimeoutMs))
+    if (!lock.tryLock(lockWait))
         fail();
 
     QStringList lines = readLines();

@@ -10,7 +10,8 @@
 // nothing. Lines that do not parse are kept as they are.
 class RegFileKey : public SettingsKey {
 public:
-    RegFileKey(QString filePath, QString keyName);
+    RegFileKey(QString filePath, QString keyName,
+        std::chrono::milliseconds lockWait = std::chrono::seconds(10));
 
     bool open(bool create) override;
     bool isOpen() const override { return opened; }
@@ -18,6 +19,7 @@ public:
     std::optional<SettingValue> value(const QString &name) const override;
     void writeString(const QString &name, const QString &text) override;
     void writeInt(const QString &name, qint32 number) override;
+    QString location() const override { return path; }
 
     const QString &filePath() const { return path; }
 
@@ -28,5 +30,6 @@ private:
 
     QString path;
     QString keyName;
+    std::chrono::milliseconds lockWait;
     bool opened = false;
 };

@@ -10,8 +10,8 @@ QString programKeyPath()
         + QStringLiteral("/Oskel/Brindlewick.reg");
 }
 
-std::unique_ptr<SettingsKey> programKey()
+std::unique_ptr<SettingsKey> programKey(std::chrono::milliseconds lockWait)
 {
-    return std::make_unique<RegFileKey>(
-        programKeyPath(), QStringLiteral("HKEY_CURRENT_USER\\Software\\Oskel\\Brindlewick"));
+    return std::make_unique<RegFileKey>(programKeyPath(),
+        QStringLiteral("HKEY_CURRENT_USER\\Software\\Oskel\\Brindlewick"), lockWait);
 }

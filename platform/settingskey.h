@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -34,9 +35,14 @@ public:
     virtual std::optional<SettingValue> value(const QString &name) const = 0;
     virtual void writeString(const QString &name, const QString &text) = 0;
     virtual void writeInt(const QString &name, qint32 number) = 0;
+    // Where the key is kept, for a user who has to find or remove it.
+    virtual QString location() const = 0;
 };
 
 // The program's key, not yet opened: "HKEY_CURRENT_USER\Software\Oskel\Brindlewick".
-std::unique_ptr<SettingsKey> programKey();
+// A write waits at most `lockWait` for another copy of the program to finish
+// its own.
+std::unique_ptr<SettingsKey> programKey(
+    std::chrono::milliseconds lockWait = std::chrono::seconds(10));
 // Where that key is kept on this platform.
 QString programKeyPath();

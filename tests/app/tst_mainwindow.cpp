@@ -6,6 +6,7 @@
 #include "app/main.h"
 #include "app/programwide.h"
 #include "platform/colorpanel.h"
+#include "platform/colors.h"
 #include "platform/jpegcodec.h"
 #include "platform/picturecontrol.h"
 #include "platform/speedbutton.h"
@@ -13,7 +14,11 @@
 #include "support/scripteddialogs.h"
 #include "support/testenv.h"
 
+#include <QAbstractItemView>
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +31,7 @@
 #include <QStatusTipEvent>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTimer>
 
 class TstMainWindow : public QObject {
@@ -45,11 +51,16 @@ private slots:
     void hintsGoToStatusPanel();
     void viewMenusFollowTheBrowser();
     void pauseBoxItems();
+    void pauseBoxFieldTakesTheBoxStyle();
+    void pauseListShowsWholeItems();
+    void noToolbarMenu();
     void coverOpensAndComesBack();
     void coverShowsFonJpgStretched();
     void damagedFonJpgIsReported();
     void aboutAndHelpOpenFresh();
     void helpTextShape();
+    void aboutLabelsShowWhole();
+    void helpLinesFitAndEnterCloses();
 
 private:
     void writeFon(const QByteArray &bytes);
@@ -318,6 +329,55 @@ void TstMainWindow::pauseBoxItems()
     QVERIFY(!form->Edit1->isEnabled());
 }
 
+void TstMainWindow::pauseBoxFieldTakesTheBoxStyle()
+{
+    // The text field shows the box's bold blue 16-pixel face, and a colour
+    // given to the box reaches it.
+    const QLineEdit *field = form->ComboBox1->lineEdit();
+    QVERIFY(field);
+    QCOMPARE(field->font().pixelSize(), 16);
+    QVERIFY(field->font().bold());
+    QCOMPARE(field->palette().color(QPalette::Text), QColor(Qt::blue));
+    setBackgroundColor(form->ComboBox1, 0x336699);
+    QCOMPARE(field->palette().color(QPalette::Base), fromColorValue(0x336699));
+    // The toolbar's panel still fills the toolbar.
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QCOMPARE(form->Panel->geometry(), QRect(QPoint(0, 0), form->Panel->parentWidget()->size()));
+    QCOMPARE(form->Panel->height(), 33);
+}
+
+void TstMainWindow::pauseListShowsWholeItems()
+{
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    form->ComboBox1->setEnabled(true);
+    QCOMPARE(form->ComboBox1->width(), 89);
+    form->ComboBox1->showPopup();
+    const QAbstractItemView *list = form->ComboBox1->view();
+    QVERIFY(list->isVisible());
+    for (int row = 0; row < form->ComboBox1->count(); ++row) {
+        const QModelIndex item = list->model()->index(row, 0);
+        QVERIFY2(list->viewport()->width() >= list->sizeHintForIndex(item).width(),
+            qPrintable(form->ComboBox1->itemText(row)));
+    }
+    form->ComboBox1->hidePopup();
+    QCOMPARE(form->ComboBox1->width(), 89);
+}
+
+void TstMainWindow::noToolbarMenu()
+{
+    // Qt's stock menu has one item, which hides the toolbar for good.
+    QVERIFY(!form->createPopupMenu());
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    const QPoint at(5, 5);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, form->MainMenu1->mapToGlobal(at));
+    QCoreApplication::sendEvent(form->MainMenu1, &click);
+    QVERIFY(!QApplication::activePopupWidget());
+    QVERIFY(form->Panel->isVisible());
+}
+
 void TstMainWindow::coverOpensAndComesBack()
 {
     QVERIFY(!form->CoverOpen);
@@ -446,6 +506,49 @@ void TstMainWindow::helpTextShape()
         }
     }
     QCOMPARE(paragraphs, 15);
+}
+
+void TstMainWindow::aboutLabelsShowWhole()
+{
+    // The designed sizes stay; the face and size are chosen to fit them.
+    TAboutBox about;
+    QCOMPARE(about.ProductName->geometry(), QRect(75, 8, 112, 16));
+    QCOMPARE(about.Version->geometry(), QRect(74, 29, 100, 16));
+    QCOMPARE(about.Copyright->geometry(), QRect(3, 54, 257, 21));
+    for (const QLabel *label : {about.ProductName, about.Version, about.Copyright}) {
+        const QFontMetrics metrics(label->font());
+        QVERIFY2(
+            metrics.horizontalAdvance(label->text()) <= label->width(), qPrintable(label->text()));
+        QVERIFY2(metrics.height() <= label->height(), qPrintable(label->text()));
+    }
+    // Still large enough to read.
+    for (const QLabel *label : {about.ProductName, about.Version, about.Copyright})
+        QVERIFY(QFontInfo(label->font()).pixelSize() >= 7);
+}
+
+void TstMainWindow::helpLinesFitAndEnterCloses()
+{
+    TAboutBox1 help;
+    help.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&help));
+
+    // Each line of the text is one line on screen, not broken into pieces.
+    QTextDocument *document = help.Memo1->document();
+    QCOMPARE(document->blockCount(), 67);
+    for (QTextBlock line = document->begin(); line.isValid(); line = line.next()) {
+        document->documentLayout()->blockBoundingRect(line);
+        QVERIFY2(line.layout()->lineCount() == 1, qPrintable(line.text()));
+    }
+    // Scaled with the window, from the designed 18 pixels at 120 per inch.
+    QVERIFY(help.Memo1->font().pixelSize() <= 18 * help.logicalDpiY() / 120);
+    QVERIFY(help.Memo1->font().bold());
+
+    // Enter in the text closes the window through its OK button.
+    help.Memo1->setFocus();
+    QTest::keyClick(help.Memo1, Qt::Key_Return);
+    QCOMPARE(help.result(), int(QDialog::Accepted));
+    QVERIFY(!help.isVisible());
+    QCOMPARE(help.Memo1->toPlainText(), helpText());
 }
 
 QTEST_MAIN(TstMainWindow)

@@ -3,6 +3,7 @@
 #include "app/main.h"
 #include "platform/colorpanel.h"
 #include "platform/colors.h"
+#include "platform/screenarea.h"
 #include "platform/speedbutton.h"
 #include "support/scripteddialogs.h"
 #include "support/settingsfixture.h"
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QLockFile>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -32,6 +34,41 @@ std::unique_ptr<TForm1> startedForm()
     form->FormCreate();
     return form;
 }
+
+// The program's key, noting for every write whether the busy cursor showed.
+class WatchedKey : public SettingsKey {
+public:
+    explicit WatchedKey(QList<bool> &busyAtWrites) : busyAtWrites(busyAtWrites) { }
+
+    bool open(bool create) override { return key->open(create); }
+    bool isOpen() const override { return key->isOpen(); }
+    void close() override { key->close(); }
+    std::optional<SettingValue> value(const QString &name) const override
+    {
+        return key->value(name);
+    }
+    void writeString(const QString &name, const QString &text) override
+    {
+        note();
+        key->writeString(name, text);
+    }
+    void writeInt(const QString &name, qint32 number) override
+    {
+        note();
+        key->writeInt(name, number);
+    }
+    QString location() const override { return key->location(); }
+
+private:
+    void note()
+    {
+        const QCursor *cursor = QGuiApplication::overrideCursor();
+        busyAtWrites << (cursor && cursor->shape() == Qt::WaitCursor);
+    }
+
+    std::unique_ptr<SettingsKey> key = programKey();
+    QList<bool> &busyAtWrites;
+};
 } // namespace
 
 class TstSettings : public QObject {
@@ -51,7 +88,12 @@ private slots:
     void pauseAndScaleOutOfRange_data();
     void pauseAndScaleOutOfRange();
     void mistypedValueEndsTheProgram();
+    void badWidthKeepsTheStoredPlace();
+    void storedPlaceKeptOnTheScreens_data();
+    void storedPlaceKeptOnTheScreens();
     void unwritableKey();
+    void failedWriteAtCloseStillCloses();
+    void writesShowTheBusyCursor();
 
 private:
     ScriptedDialogs *box = nullptr;
@@ -304,10 +346,14 @@ void TstSettings::mistypedValueEndsTheProgram()
     QCOMPARE(box->shown().size(), 1);
     QCOMPARE(box->shown()[0].kind, QStringLiteral("box"));
     QCOMPARE(box->shown()[0].caption, QStringLiteral("Ошибка"));
+    // The key is a file here: the message names it, so the user knows what
+    // to delete.
     QCOMPARE(box->shown()[0].text,
         QStringLiteral("Ошибка работы с реестромю. Удалите в реестре \n"
                        "раздел HKEY_CURRENT_USER\\Software\\Oskel\\Brindlewick\n"
-                       "Стартуйте приложение вновь!"));
+                       "(файл %1)\n"
+                       "Стартуйте приложение вновь!")
+            .arg(programKeyPath()));
     QVERIFY(form->CloseRequested);
     // The close ran: the values applied before the error were kept and the
     // switch was written back as an integer; the defaults were not written.
@@ -315,6 +361,70 @@ void TstSettings::mistypedValueEndsTheProgram()
     QCOMPARE(storedValue(QStringLiteral("down1"))->kind, SettingValue::Kind::DWord);
     QCOMPARE(storedValue(QStringLiteral("buttonpanel"))->number, quint32(kDesigned));
     QCOMPARE(storedValue(QStringLiteral("dirprogramm"))->text, QDir::currentPath());
+}
+
+void TstSettings::badWidthKeepsTheStoredPlace()
+{
+    startedForm();
+    storeInt(QStringLiteral("left"), 66);
+    storeInt(QStringLiteral("top"), 77);
+    storeString(QStringLiteral("width"), QStringLiteral("wide"));
+
+    // The edges read before the bad width were applied, so the close that
+    // follows the message keeps them.
+    const auto form = startedForm();
+    QVERIFY(form->CloseRequested);
+    QCOMPARE(box->shown().size(), 1);
+    QCOMPARE(storedValue(QStringLiteral("left"))->number, 66u);
+    QCOMPARE(storedValue(QStringLiteral("top"))->number, 77u);
+    QCOMPARE(storedValue(QStringLiteral("width"))->kind, SettingValue::Kind::DWord);
+}
+
+void TstSettings::storedPlaceKeptOnTheScreens_data()
+{
+    QTest::addColumn<QRect>("stored");
+    QTest::addColumn<QRect>("expected"); // an empty size: the smallest the window can be
+
+    const QRect area = screenArea();
+    const int l = area.left(), t = area.top(), w = area.width(), h = area.height();
+    constexpr int huge = 0x7fffffff;
+    QTest::newRow("fits: as stored") << QRect(120, 70, 640, 480) << QRect(120, 70, 640, 480);
+    QTest::newRow("huge size: the whole area") << QRect(50, 50, huge, huge) << area;
+    QTest::newRow("a little too large") << QRect(l, t, w + 1, h + 1) << area;
+    QTest::newRow("past the right and bottom edges")
+        << QRect(6000, 5000, 500, 300) << QRect(l + w - 500, t + h - 300, 500, 300);
+    QTest::newRow("partly past them")
+        << QRect(l + w - 100, t + h - 100, 500, 300) << QRect(l + w - 500, t + h - 300, 500, 300);
+    QTest::newRow("before the left and top edges")
+        << QRect(l - 500, t - 500, 500, 300) << QRect(l, t, 500, 300);
+    QTest::newRow("the most negative place")
+        << QRect(INT_MIN, INT_MIN, 500, 300) << QRect(l, t, 500, 300);
+    QTest::newRow("no size") << QRect(l + 10, t + 20, 0, -5) << QRect(l + 10, t + 20, 0, 0);
+}
+
+void TstSettings::storedPlaceKeptOnTheScreens()
+{
+    QFETCH(QRect, stored);
+    QFETCH(QRect, expected);
+    QVERIFY(screenArea().contains(QRect(120, 70, 640, 480)));
+
+    startedForm();
+    storeInt(QStringLiteral("left"), stored.x());
+    storeInt(QStringLiteral("top"), stored.y());
+    storeInt(QStringLiteral("width"), stored.width());
+    storeInt(QStringLiteral("height"), stored.height());
+
+    const auto form = startedForm();
+    if (expected.isEmpty())
+        expected.setSize(form->minimumSizeHint());
+    QVERIFY(!expected.isEmpty());
+    QCOMPARE(QRect(form->pos(), form->geometry().size()), expected);
+    // What is kept is saved back, so the next start is sound too.
+    form->close();
+    QCOMPARE(storedValue(QStringLiteral("left"))->number, quint32(expected.x()));
+    QCOMPARE(storedValue(QStringLiteral("width"))->number, quint32(expected.width()));
+    QCOMPARE(storedValue(QStringLiteral("height"))->number, quint32(expected.height()));
+    QVERIFY(box->shown().isEmpty());
 }
 
 void TstSettings::unwritableKey()
@@ -336,6 +446,46 @@ void TstSettings::unwritableKey()
     form.WriteSettingInt(QStringLiteral("left"), 3); // nothing happens
     QVERIFY(QFileInfo(folder).isFile());
     QFile::remove(folder);
+}
+
+void TstSettings::failedWriteAtCloseStillCloses()
+{
+    const auto form = startedForm();
+    // Another copy of the program holds the key's lock; this one gives up
+    // on it sooner than the program does.
+    form->SettingsKeyMaker = [] { return programKey(std::chrono::milliseconds(20)); };
+    form->show();
+    QLockFile held(programKeyPath() + QStringLiteral(".lock"));
+    QVERIFY(held.lock());
+
+    // The write error is reported, and the window closes all the same.
+    QVERIFY(form->close());
+    QVERIFY(!form->isVisible());
+    QCOMPARE(box->texts(QStringLiteral("error")).size(), 1);
+    QVERIFY(!box->shown()[0].busy);
+    QVERIFY(!QGuiApplication::overrideCursor());
+
+    // It closes again later, and with the lock free it saves as ever.
+    held.unlock();
+    form->show();
+    form->move(130, 90);
+    QVERIFY(form->close());
+    QVERIFY(!form->isVisible());
+    QCOMPARE(storedValue(QStringLiteral("left"))->number, 130u);
+    QCOMPARE(box->shown().size(), 1);
+}
+
+void TstSettings::writesShowTheBusyCursor()
+{
+    const auto form = startedForm();
+    QList<bool> busyAtWrites;
+    form->SettingsKeyMaker = [&busyAtWrites] { return std::make_unique<WatchedKey>(busyAtWrites); };
+    form->WriteSettingInt(QStringLiteral("pausa"), 5);
+    form->WriteSettingString(QStringLiteral("filedir"), QStringLiteral("/photos"));
+    form->SaveWindowSettings();
+    QCOMPARE(busyAtWrites, QList<bool>(8, true));
+    QVERIFY(!QGuiApplication::overrideCursor());
+    QCOMPARE(storedValue(QStringLiteral("pausa"))->number, 5u);
 }
 
 QTEST_MAIN(TstSettings)

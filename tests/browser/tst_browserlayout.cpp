@@ -9,6 +9,8 @@
 #include "support/browserfixture.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -26,6 +28,9 @@ private slots:
     void commandsByViewMode();
     void popupMenuItems();
     void doubleClickTogglesModes();
+    void onlyTheLeftDoubleClickSwitches();
+    void restoredBrowserTakesItsDesignedPlace();
+    void popupKeysActWhileFocusIsInTheBrowser();
     void slideClickShowsItsFileInPhotoMode();
     void resizeReshowsOnlyOnNewOuterSize();
     void navigatorAndSlideSizeCommands();
@@ -242,6 +247,68 @@ void TstBrowserLayout::doubleClickTogglesModes()
     browser.Image1DblClick(nullptr);
     QCOMPARE(browser.ViewMode, 0);
     QVERIFY(!fixture.form->SpeedButton1->isEnabled());
+}
+
+void TstBrowserLayout::onlyTheLeftDoubleClickSwitches()
+{
+    BrowserFixture fixture;
+    TFormPreViews &browser = fixture.open(0);
+    for (const Qt::MouseButton button : {Qt::MiddleButton, Qt::RightButton}) {
+        QTest::mouseDClick(browser.Image1, button);
+        QCOMPARE(browser.ViewMode, 0);
+    }
+    QTest::mouseDClick(browser.Image1, Qt::LeftButton);
+    QCOMPARE(browser.ViewMode, 1);
+}
+
+void TstBrowserLayout::restoredBrowserTakesItsDesignedPlace()
+{
+    BrowserFixture fixture;
+    fixture.form->resize(1200, 900);
+    fixture.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(fixture.form.get()));
+    fixture.open(0);
+    QMdiSubWindow *window = fixture.form->BrowserWindow;
+    QVERIFY(window->isMaximized());
+    window->showNormal();
+    QCOMPARE(window->geometry(), QRect(49, 88, 971, 650));
+}
+
+void TstBrowserLayout::popupKeysActWhileFocusIsInTheBrowser()
+{
+    BrowserFixture fixture;
+    QTemporaryDir folder;
+    BrowserFixture::touch(QDir(folder.path()).filePath(QStringLiteral("a.jpg")));
+    TForm1 &form = *fixture.form;
+    form.show();
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    fixture.open(1);
+    TFormPreViews &browser = fixture.open(0); // photo mode, coming from slides
+    QVERIFY(browser.DirectoryListBox1->setDirectory(folder.path()));
+    QCOMPARE(browser.PreviousViewMode, 1);
+    browser.ListBox1->setFocus();
+    QCOMPARE(QApplication::focusWidget(), browser.ListBox1);
+
+    // The popup's scale items store the scale, as the main menu's do not.
+    QTest::keyClick(browser.ListBox1, Qt::Key_2, Qt::AltModifier);
+    QCOMPARE(browser.JpegScale, 1);
+    QCOMPARE(form.ReadSettingInt(QStringLiteral("compres")), 1);
+    QVERIFY(browser.HalfSize1->isChecked());
+    // The popup's photo item does nothing in photo mode, so the mode to go
+    // back to stays.
+    QTest::keyClick(browser.ListBox1, Qt::Key_F, Qt::AltModifier);
+    QCOMPARE(browser.ViewMode, 0);
+    QCOMPARE(browser.PreviousViewMode, 1);
+
+    // Focus elsewhere: the main menu's keys are its own again.
+    form.ComboBox1->setEnabled(true);
+    form.ComboBox1->setFocus();
+    QVERIFY(!browser.isAncestorOf(QApplication::focusWidget()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_4, Qt::AltModifier);
+    QCOMPARE(browser.JpegScale, 2);
+    QCOMPARE(form.ReadSettingInt(QStringLiteral("compres")), 1);
+    QVERIFY(fixture.box->shown().isEmpty());
 }
 
 void TstBrowserLayout::slideClickShowsItsFileInPhotoMode()

@@ -50,7 +50,12 @@ private slots:
     void errorsByKind();
     void damagedFilesNeverCrash();
     void icons();
+    void iconWithSeveralImages_data();
+    void iconWithSeveralImages();
     void panning();
+    void clickOnTheSelectedName();
+    void listItemHeights();
+    void readingShowsTheBusyCursor();
     void widerMainWindowShowsTheFileAgain();
 
 private:
@@ -328,43 +333,140 @@ void TstDisplay::icons()
     QCOMPARE(browser->Image1->geometry(), QRect(e + (963 - e) / 2 - 50, 616 / 2 - 50, 100, 100));
 }
 
+void TstDisplay::iconWithSeveralImages_data()
+{
+    QTest::addColumn<QList<QSize>>("images");
+    QTest::addColumn<QSize>("shown");
+    QTest::newRow("the largest that fits the box")
+        << QList<QSize> {{256, 256}, {16, 16}, {48, 48}, {32, 32}} << QSize(48, 48);
+    QTest::newRow("one exactly the box")
+        << QList<QSize> {{128, 128}, {100, 100}} << QSize(100, 100);
+    QTest::newRow("none fits: the smallest")
+        << QList<QSize> {{256, 256}, {128, 128}} << QSize(128, 128);
+    QTest::newRow("one image") << QList<QSize> {{256, 256}} << QSize(256, 256);
+}
+
+void TstDisplay::iconWithSeveralImages()
+{
+    QFETCH(QList<QSize>, images);
+    QFETCH(QSize, shown);
+    BrowserFixture::writeFile(path(QStringLiteral("a.ico")), BrowserFixture::iconBytes(images));
+    openFolder(0);
+    QCOMPARE(browser->Image1->size(), QSize(100, 100));
+    QCOMPARE(browser->Image1->picture().kind, Picture::Kind::Icon);
+    QCOMPARE(browser->Image1->picture().image.size(), shown);
+    QVERIFY(fixture->box->shown().isEmpty());
+}
+
 void TstDisplay::panning()
 {
     BrowserFixture::writeFile(
         path(QStringLiteral("a.jpg")), BrowserFixture::pictureBytes(QSize(300, 200), "jpg"));
     openFolder();
     const QPoint home = browser->Image1->pos();
+    // The handlers get the pointer relative to the picture where it stands.
+    const auto moveTo = [this](QPoint inPanel, Qt::KeyboardModifiers keys = Qt::NoModifier) {
+        const QPoint at = inPanel - browser->Image1->pos();
+        browser->Image1MouseMove(keys, at.x(), at.y());
+    };
+
+    browser->Image1MouseDown(Qt::RightButton, Qt::NoModifier, 10, 10);
+    QVERIFY(!browser->Panning);
+    // The left button alone: Alt and a drag belong to many window managers.
     browser->Image1MouseDown(Qt::LeftButton, Qt::NoModifier, 10, 10);
-    QVERIFY(!browser->Panning);
-    browser->Image1MouseDown(Qt::LeftButton, Qt::AltModifier, 10, 10);
     QVERIFY(browser->Panning);
+    const QPoint pressed = home + QPoint(10, 10);
 
-    browser->Image1MouseMove(Qt::AltModifier, 60, 60); // 50 and 50: nothing
+    moveTo(pressed + QPoint(50, 50)); // 50 and 50: nothing
     QCOMPARE(browser->Image1->pos(), home);
-    browser->Image1MouseMove(Qt::AltModifier, 61, 12); // 51 right, 2 down
+    moveTo(pressed + QPoint(51, 2)); // 51 right, 2 down
     QCOMPARE(browser->Image1->pos(), home + QPoint(51, 2));
-    QCOMPARE(browser->PanLastX, 61);
-
-    // Alt released: paused, not ended.
-    browser->Image1MouseMove(Qt::NoModifier, 200, 200);
+    // Measured where the picture does not move: a little back is no step.
+    moveTo(pressed + QPoint(45, 2));
     QCOMPARE(browser->Image1->pos(), home + QPoint(51, 2));
-    QVERIFY(browser->Panning);
-    browser->Image1MouseMove(Qt::AltModifier, 61, 100);
-    QCOMPARE(browser->Image1->pos(), home + QPoint(51, 90));
+    moveTo(pressed + QPoint(-1, 2));
+    QCOMPARE(browser->Image1->pos(), home + QPoint(-1, 2));
+    // Alt held or not, the same.
+    moveTo(pressed + QPoint(-1, 80), Qt::AltModifier);
+    QCOMPARE(browser->Image1->pos(), home + QPoint(-1, 80));
 
-    browser->Image1MouseUp(Qt::RightButton);
+    browser->Image1MouseUp(Qt::LeftButton);
     QVERIFY(!browser->Panning);
-    browser->Image1MouseMove(Qt::AltModifier, 400, 400);
-    QCOMPARE(browser->Image1->pos(), home + QPoint(51, 90));
+    moveTo(pressed + QPoint(300, 300));
+    QCOMPARE(browser->Image1->pos(), home + QPoint(-1, 80));
 
     // The next display puts the picture back.
     browser->ListBox1Click(nullptr);
     QCOMPARE(browser->Image1->pos(), home);
-    // The real widget feeds the same handlers.
-    QTest::mousePress(browser->Image1, Qt::LeftButton, Qt::AltModifier, QPoint(5, 5));
+    // The real widget: a plain left drag moves the picture.
+    QTest::mousePress(browser->Image1, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     QVERIFY(browser->Panning);
-    QTest::mouseRelease(browser->Image1, Qt::LeftButton, Qt::AltModifier, QPoint(5, 5));
+    QTest::mouseMove(browser->Image1, QPoint(65, 5));
+    QCOMPARE(browser->Image1->pos(), home + QPoint(60, 0));
+    QTest::mouseRelease(browser->Image1, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     QVERIFY(!browser->Panning);
+}
+
+void TstDisplay::clickOnTheSelectedName()
+{
+    BrowserFixture::touch(path(QStringLiteral("a.bmp")));
+    BrowserFixture::touch(path(QStringLiteral("b.bmp")));
+    fixture->form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(fixture->form.get()));
+    openFolder(1);
+    QListWidget *list = browser->ListBox1;
+    QCOMPARE(list->currentRow(), 0);
+    const auto clickRow = [list](int row) {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+            list->visualItemRect(list->item(row)).center());
+    };
+
+    // After a turn, a click on the selected name brings back the stored
+    // picture...
+    fixture->form->SpeedButton4->click();
+    QCOMPARE(browser->Image1->picture().image.size(), QSize(12, 16));
+    clickRow(0);
+    QCOMPARE(list->currentRow(), 0);
+    QCOMPARE(browser->Image1->picture().image.size(), QSize(16, 12));
+    // ...and in the strip restarts the slides.
+    browser->SlideBuildActive = false;
+    clickRow(0);
+    QVERIFY(browser->SlideBuildActive);
+    QCOMPARE(browser->BuildFileIndex, 0);
+
+    // A click on another name shows that file, once.
+    fixture->form->SpeedButton4->click();
+    browser->SlideBuildActive = false;
+    clickRow(1);
+    QCOMPARE(list->currentRow(), 1);
+    QCOMPARE(browser->Image1->picture().image.size(), QSize(16, 12));
+    QVERIFY(browser->SlideBuildActive);
+    QVERIFY(fixture->box->shown().isEmpty());
+}
+
+void TstDisplay::listItemHeights()
+{
+    BrowserFixture::touch(path(QStringLiteral("a.bmp")));
+    openFolder();
+    QVERIFY(browser->DirectoryListBox1->count() > 1);
+    for (const QListWidget *list : std::initializer_list<const QListWidget *> {
+             browser->ListBox1, browser->DirectoryListBox1}) {
+        QCOMPARE(list->visualItemRect(list->item(0)).height(), 18);
+        // Letters are not cut: the face fits the row.
+        QVERIFY(QFontMetrics(list->font()).height() <= 18);
+        QVERIFY(list->font().pixelSize() >= 14);
+    }
+}
+
+void TstDisplay::readingShowsTheBusyCursor()
+{
+    BrowserFixture::writeFile(path(QStringLiteral("a.jpg")), "not a picture");
+    openFolder();
+    // Asked while the file was being read: the busy cursor was on, and the
+    // real dialogs show the ordinary pointer over their boxes.
+    QCOMPARE(fixture->box->texts(QStringLiteral("box")).size(), 1);
+    QVERIFY(fixture->box->shown().constLast().busy);
+    QVERIFY(!QGuiApplication::overrideCursor());
 }
 
 void TstDisplay::widerMainWindowShowsTheFileAgain()

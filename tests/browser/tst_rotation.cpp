@@ -33,6 +33,7 @@ private slots:
     void jpegTurnsFromFullSize();
     void unturnableFilesLeaveTheView();
     void backToTheStoredPicture();
+    void alphaBitmapLooksTheSameTurned();
 };
 
 void TstRotation::exactTurns_data()
@@ -183,6 +184,29 @@ void TstRotation::backToTheStoredPicture()
     QCOMPARE(browser.Image1->picture().image.size(), QSize(16, 12));
     QVERIFY(browser.SlideBuildActive);
     QCOMPARE(browser.BuildFileIndex, 0);
+}
+
+void TstRotation::alphaBitmapLooksTheSameTurned()
+{
+    BrowserFixture fixture;
+    QTemporaryDir folder;
+    BrowserFixture::writeFile(QDir(folder.path()).filePath(QStringLiteral("a.bmp")),
+        BrowserFixture::alphaBitmapBytes(QSize(8, 6), qRgba(255, 0, 0, 128)));
+    TFormPreViews &browser = fixture.open(0);
+    BrowserFixture::layOut(browser);
+    QVERIFY(browser.DirectoryListBox1->setDirectory(folder.path()));
+    const auto look = [&browser] {
+        const QImage drawn = browser.Image1->grab().toImage();
+        return drawn.pixel(drawn.width() / 2, drawn.height() / 2);
+    };
+    const QRgb unturned = look();
+    QCOMPARE(browser.Image1->picture().image.size(), QSize(8, 6));
+
+    fixture.form->SpeedButton6Click(fixture.form->SpeedButton5); // half turn
+    QVERIFY(browser.RotatedBitmap == browser.Image1->picture().image);
+    QCOMPARE(look(), unturned);
+    // As stored, the way it is saved and copied.
+    QCOMPARE(unturned, qRgb(255, 0, 0));
 }
 
 QTEST_MAIN(TstRotation)

@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QDirIterator>
 #include <QFileDevice>
+#include <QGuiApplication>
 #include <QListWidget>
 #include <QTest>
 
@@ -119,6 +120,7 @@ private slots:
     void unwritableTarget_data();
     void unwritableTarget();
     void interruptedSaveKeepsTheOriginal();
+    void writingShowsTheBusyCursor();
     void filterEntryKeptPerWindow();
     void cancelledOrNothingToSave();
     void mainMenuForwards();
@@ -517,6 +519,27 @@ void TstSave::interruptedSaveKeepsTheOriginal()
     QCOMPARE(fixture->box->texts(QStringLiteral("message")), QStringList {kWriteFailed});
     QCOMPARE(contents(path(QStringLiteral("p.jpg"))), stored);
     QCOMPARE(everything(folder->path()), before);
+}
+
+void TstSave::writingShowsTheBusyCursor()
+{
+    write(QStringLiteral("p.jpg"), QSize(64, 48));
+    openFolder();
+    fixture->form->SpeedButton6Click(fixture->form->SpeedButton4);
+    bool busyWhileWriting = false;
+    browser->PictureDataWriter = [&](QIODevice &, const QByteArray &) {
+        const QCursor *cursor = QGuiApplication::overrideCursor();
+        busyWhileWriting = cursor && cursor->shape() == Qt::WaitCursor;
+        return false;
+    };
+
+    answer(path(QStringLiteral("q.jpg")));
+    browser->Save1Click(nullptr);
+    QVERIFY(busyWhileWriting);
+    // The failure is reported once the write is over.
+    QCOMPARE(fixture->box->texts(QStringLiteral("message")), QStringList {kWriteFailed});
+    QVERIFY(!fixture->box->shown().constLast().busy);
+    QVERIFY(!QGuiApplication::overrideCursor());
 }
 
 void TstSave::filterEntryKeptPerWindow()

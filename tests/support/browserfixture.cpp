@@ -10,6 +10,7 @@
 #include <QImageWriter>
 #include <QMdiSubWindow>
 #include <QTest>
+#include <QtEndian>
 
 BrowserFixture::BrowserFixture() : originalDir(QDir::currentPath())
 {
@@ -117,6 +118,92 @@ void BrowserFixture::writeFile(const QString &path, const QByteArray &bytes)
     if (!file.open(QIODevice::WriteOnly))
         QFAIL(qPrintable(QStringLiteral("cannot write ") + path));
     file.write(bytes);
+}
+
+namespace {
+void append16(QByteArray &bytes, quint16 value)
+{
+    char raw[2];
+    qToLittleEndian(value, raw);
+    bytes.append(raw, 2);
+}
+
+void append32(QByteArray &bytes, quint32 value)
+{
+    char raw[4];
+    qToLittleEndian(value, raw);
+    bytes.append(raw, 4);
+}
+} // namespace
+
+QByteArray BrowserFixture::iconBytes(const QList<QSize> &sizes)
+{
+    // Directory, then per image a bitmap header of twice the height, the
+    // pixels bottom up, and an all-clear transparency mask.
+    QList<QByteArray> images;
+    for (const QSize size : sizes) {
+        QByteArray image;
+        const int maskRow = (size.width() + 31) / 32 * 4;
+        append32(image, 40);
+        append32(image, quint32(size.width()));
+        append32(image, quint32(size.height() * 2));
+        append16(image, 1);
+        append16(image, 32);
+        append32(image, 0);
+        append32(image, quint32(size.width() * size.height() * 4 + maskRow * size.height()));
+        image.append(16, '\0');
+        for (int i = 0; i < size.width() * size.height(); ++i)
+            append32(image, 0xff3366cc);
+        image.append(maskRow * size.height(), '\0');
+        images << image;
+    }
+    QByteArray bytes;
+    append16(bytes, 0);
+    append16(bytes, 1);
+    append16(bytes, quint16(sizes.size()));
+    quint32 offset = 6 + 16 * quint32(sizes.size());
+    for (int i = 0; i < sizes.size(); ++i) {
+        bytes.append(char(sizes[i].width() & 0xff)); // 0 stands for 256
+        bytes.append(char(sizes[i].height() & 0xff));
+        bytes.append(2, '\0');
+        append16(bytes, 1);
+        append16(bytes, 32);
+        append32(bytes, quint32(images[i].size()));
+        append32(bytes, offset);
+        offset += quint32(images[i].size());
+    }
+    for (const QByteArray &image : images)
+        bytes += image;
+    return bytes;
+}
+
+QByteArray BrowserFixture::alphaBitmapBytes(QSize size, QRgb argb)
+{
+    // A version 4 header with bit fields, alpha in the top byte.
+    constexpr quint32 header = 108;
+    const quint32 pixels = quint32(size.width() * size.height()) * 4;
+    QByteArray bytes("BM");
+    append32(bytes, 14 + header + pixels);
+    append32(bytes, 0);
+    append32(bytes, 14 + header);
+    append32(bytes, header);
+    append32(bytes, quint32(size.width()));
+    append32(bytes, quint32(size.height()));
+    append16(bytes, 1);
+    append16(bytes, 32);
+    append32(bytes, 3);
+    append32(bytes, pixels);
+    append32(bytes, 2835);
+    append32(bytes, 2835);
+    append32(bytes, 0);
+    append32(bytes, 0);
+    for (const quint32 mask : {0x00ff0000u, 0x0000ff00u, 0x000000ffu, 0xff000000u})
+        append32(bytes, mask);
+    append32(bytes, 0x73524742); // sRGB
+    bytes.append(48, '\0');
+    for (int i = 0; i < size.width() * size.height(); ++i)
+        append32(bytes, argb);
+    return bytes;
 }
 
 QByteArray BrowserFixture::undecodableJpeg()

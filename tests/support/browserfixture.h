@@ -44,6 +44,10 @@ public:
     // A JPEG whose header reads but whose quantisation tables are gone, so
     // decoding it fails.
     static QByteArray undecodableJpeg();
+    // An icon file holding one opaque 32-bit image of each size, in order.
+    static QByteArray iconBytes(const QList<QSize> &sizes);
+    // A 32-bit bitmap with an alpha channel, every pixel `argb`.
+    static QByteArray alphaBitmapBytes(QSize size, QRgb argb);
 
     ScriptedDialogs *box = nullptr;
     QTemporaryDir startDir;

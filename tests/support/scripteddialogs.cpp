@@ -1,6 +1,7 @@
 #include "support/scripteddialogs.h"
 
 #include <QDialog>
+#include <QGuiApplication>
 #include <QTest>
 
 ScriptedDialogs &ScriptedDialogs::install()
@@ -9,6 +10,12 @@ ScriptedDialogs &ScriptedDialogs::install()
     ScriptedDialogs &ref = *service;
     installDialogs(std::move(service));
     return ref;
+}
+
+void ScriptedDialogs::record(const QString &kind, const QString &text, const QString &caption)
+{
+    const QCursor *cursor = QGuiApplication::overrideCursor();
+    calls.append({kind, text, caption, cursor && cursor->shape() == Qt::WaitCursor});
 }
 
 QStringList ScriptedDialogs::texts(const QString &kind) const
@@ -22,7 +29,7 @@ QStringList ScriptedDialogs::texts(const QString &kind) const
 
 int ScriptedDialogs::messageBox(const QString &text, const QString &caption, Buttons buttons, Icon)
 {
-    calls.append({QStringLiteral("box"), text, caption});
+    record(QStringLiteral("box"), text, caption);
     if (boxAnswers.empty()) {
         if (buttons == Buttons::Ok)
             return Ok;
@@ -37,17 +44,17 @@ int ScriptedDialogs::messageBox(const QString &text, const QString &caption, But
 
 void ScriptedDialogs::showMessage(const QString &text)
 {
-    calls.append({QStringLiteral("message"), text, applicationTitle()});
+    record(QStringLiteral("message"), text, applicationTitle());
 }
 
 void ScriptedDialogs::showError(const QString &text)
 {
-    calls.append({QStringLiteral("error"), text, applicationTitle()});
+    record(QStringLiteral("error"), text, applicationTitle());
 }
 
 std::optional<QColor> ScriptedDialogs::chooseColor(const QColor &start)
 {
-    calls.append({QStringLiteral("color"), QString(), QString()});
+    record(QStringLiteral("color"), QString(), QString());
     colorStarts.append(start);
     if (colorAnswers.empty()) {
         QTest::qFail("unexpected colour dialog", __FILE__, __LINE__);
@@ -60,7 +67,7 @@ std::optional<QColor> ScriptedDialogs::chooseColor(const QColor &start)
 
 bool ScriptedDialogs::savePicture(SavePictureDialog &dialog)
 {
-    calls.append({QStringLiteral("save"), dialog.FileName, dialog.Filter});
+    record(QStringLiteral("save"), dialog.FileName, dialog.Filter);
     saveDialogs.append(dialog);
     if (saveAnswers.empty()) {
         QTest::qFail("unexpected save dialog", __FILE__, __LINE__);
@@ -78,8 +85,8 @@ bool ScriptedDialogs::savePicture(SavePictureDialog &dialog)
 
 int ScriptedDialogs::execModal(std::unique_ptr<QDialog> dialog)
 {
-    calls.append({QStringLiteral("modal"), QString::fromLatin1(dialog->metaObject()->className()),
-        dialog->windowTitle()});
+    record(QStringLiteral("modal"), QString::fromLatin1(dialog->metaObject()->className()),
+        dialog->windowTitle());
     if (modalAnswers.empty()) {
         QTest::qFail(qPrintable(QStringLiteral("unexpected window: ") + dialog->windowTitle()),
             __FILE__, __LINE__);

@@ -19,6 +19,7 @@ public:
         QString kind; // "box", "message", "error", "color", "save", "modal"
         QString text; // the text, or a modal window's class name
         QString caption;
+        bool busy = false; // the busy cursor showed while the program asked
     };
 
     // Installs a fresh double as the process's service and returns it.
@@ -51,5 +52,7 @@ public:
     std::deque<std::function<int(QDialog &)>> modalAnswers;
 
 private:
+    void record(const QString &kind, const QString &text, const QString &caption);
+
     QList<Shown> calls;
 };
