@@ -22,10 +22,7 @@ constexpr double kLimitMb = 400;
 
 int main(int argc, char *argv[])
 {
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const BenchEnvironment environment;
     QTemporaryDir photos;
     writePhotoFolder(photos.path(), 150, QSize(6000, 4000));
     QApplication application(argc, argv);
@@ -41,12 +38,9 @@ int main(int argc, char *argv[])
     browser.JpegScale = 0;
     browser.SlideSize = 4;
     browser.NavigatorMode = 3;
-    browser.Panel->resize(1856, 500);
-    browser.Panel1->setGeometry(1, 1, browser.Panel1->width(), 498);
-    browser.PanelResize(browser.Panel);
+    layOutBrowser(browser, QSize(1856, 500));
     browser.DirectoryListBox1->setDirectory(photos.path());
-    while (browser.SlideBuildActive)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    waitForSlides(browser);
     const int slides = browser.PanoramaColumns * browser.PanoramaRows;
 
     form.SpeedButton1Click(nullptr);

@@ -24,14 +24,6 @@ namespace {
 constexpr int kFiles = 150;
 constexpr int kRuns = 3;
 
-// Waits on the real event loop, the browser's timer building one slide per
-// tick, until the run of slides has ended.
-void buildSlides(TFormPreViews &browser)
-{
-    while (browser.SlideBuildActive)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-}
-
 void report(const char *measure, double ours, double bare)
 {
     std::printf(
@@ -41,10 +33,7 @@ void report(const char *measure, double ours, double bare)
 
 int main(int argc, char *argv[])
 {
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const BenchEnvironment environment;
     QApplication application(argc, argv);
 
     QTemporaryDir temporary;
@@ -60,11 +49,9 @@ int main(int argc, char *argv[])
     // A full-HD window with the navigator hidden and the smallest slides.
     browser.SlideSize = 4;
     browser.NavigatorMode = 3;
-    browser.Panel->resize(1910, 960);
-    browser.Panel1->setGeometry(1, 1, browser.Panel1->width(), 958);
-    browser.PanelResize(browser.Panel);
+    layOutBrowser(browser, QSize(1910, 960));
     browser.DirectoryListBox1->setDirectory(folder.path());
-    buildSlides(browser);
+    waitForSlides(browser);
 
     const int columns = browser.PanoramaColumns;
     const int capacity = columns * browser.PanoramaRows;
@@ -73,7 +60,7 @@ int main(int argc, char *argv[])
 
     const auto refill = [&] {
         browser.Max1Click(nullptr);
-        buildSlides(browser);
+        waitForSlides(browser);
     };
     const double fill = medianMs(refill, kRuns);
     const double bareFill
@@ -90,7 +77,7 @@ int main(int argc, char *argv[])
         QElapsedTimer clock;
         clock.start();
         form.SpeedButton8Click(nullptr);
-        buildSlides(browser);
+        waitForSlides(browser);
         steps.push_back(double(clock.nsecsElapsed()) / 1e6);
     };
     for (int run = 0; run <= kRuns; ++run)

@@ -30,20 +30,6 @@ void report(const char *measure, double ours, double bare, const char *what = "b
     std::printf("%s: %.1f ms, %s: %.1f ms, ratio %.2f\n", measure, ours, what, bare, ours / bare);
 }
 
-void buildSlides(TFormPreViews &browser)
-{
-    while (browser.SlideBuildActive)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-}
-
-// Lays the browser out as a client panel of `panel` pixels.
-void layOut(TFormPreViews &browser, QSize panel)
-{
-    browser.Panel->resize(panel);
-    browser.Panel1->setGeometry(1, 1, browser.Panel1->width(), panel.height() - 2);
-    browser.PanelResize(browser.Panel);
-}
-
 // The longest time the interface thread works between two waits for events.
 class StallMeter {
 public:
@@ -73,10 +59,7 @@ private:
 
 int main(int argc, char *argv[])
 {
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const BenchEnvironment environment;
     QApplication application(argc, argv);
     const QString startDir = QDir::currentPath();
     StallMeter stall;
@@ -100,7 +83,7 @@ int main(int argc, char *argv[])
     TFormPreViews &browser = *form.FormPreViews;
     browser.Timer1Timer(nullptr);
     browser.JpegScale = 0;
-    layOut(browser, QSize(1910, 960));
+    layOutBrowser(browser, QSize(1910, 960));
 
     // A step in photo mode to a 24-megapixel photo read ahead.
     browser.DirectoryListBox1->setDirectory(large.path());
@@ -128,16 +111,16 @@ int main(int argc, char *argv[])
     browser.Timer1Timer(nullptr);
     browser.SlideSize = 4;
     browser.NavigatorMode = 3;
-    layOut(browser, QSize(1856, 500));
+    layOutBrowser(browser, QSize(1856, 500));
     browser.DirectoryListBox1->setDirectory(photos.path());
-    buildSlides(browser);
+    waitForSlides(browser);
     const int capacity = browser.PanoramaColumns * browser.PanoramaRows;
     std::printf("panorama of %d x %d slides\n", browser.PanoramaColumns, browser.PanoramaRows);
     const double fill = medianMs(
         [&] {
             browser.Max1Click(nullptr);
             stall.counting = true;
-            buildSlides(browser);
+            waitForSlides(browser);
             stall.counting = false;
         },
         kRuns);

@@ -1,6 +1,10 @@
 #include "benchsupport.h"
 
+#include "browser/preview.h"
+#include "platform/colorpanel.h"
 #include "platform/jpegcodec.h"
+
+#include <QCoreApplication>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -145,4 +149,24 @@ double peakResidentMb()
 void resetPeakResident()
 {
     std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+BenchEnvironment::BenchEnvironment()
+{
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+void layOutBrowser(TFormPreViews &browser, QSize panel)
+{
+    browser.Panel->resize(panel);
+    browser.Panel1->setGeometry(1, 1, browser.Panel1->width(), panel.height() - 2);
+    browser.PanelResize(browser.Panel);
+}
+
+void waitForSlides(TFormPreViews &browser)
+{
+    while (browser.SlideBuildActive)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }

@@ -3,9 +3,30 @@
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
+#include <QTemporaryDir>
 
 #include <functional>
 #include <vector>
+
+class TFormPreViews;
+
+// Settings in a scratch folder and, unless asked otherwise, the offscreen
+// platform: a benchmark never touches the user's settings or screen. Make it
+// before the application object.
+class BenchEnvironment {
+public:
+    BenchEnvironment();
+
+private:
+    QTemporaryDir config;
+};
+
+// Lays the browser out as if its client panel were `panel` pixels, as the
+// window would, without a window on screen.
+void layOutBrowser(TFormPreViews &browser, QSize panel);
+// Runs the event loop, and with it the browser's timer, until the run of
+// slides under way has ended.
+void waitForSlides(TFormPreViews &browser);
 
 // A photo-like picture: smooth gradients with fine noise, so its JPEG has
 // the size and entropy of a real camera's. Seeds give different pictures.
