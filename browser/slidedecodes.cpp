@@ -40,7 +40,13 @@ void SlideDecodes::start(const std::vector<Job> &jobs, const Reader &read)
         workers.start([this, live = liveRun, thisRun = run, job, name, read] {
             if (live->load() != thisRun)
                 return; // cancelled before it began
-            SlidePicture picture = read(job.path, job.slideSize);
+            SlidePicture picture {SlidePicture::Outcome::Unreadable, {}};
+            try {
+                picture = read(job.path, job.slideSize);
+            } catch (const std::exception &) {
+                // Out of memory on a huge file: a gap, as for a file that
+                // cannot be read, and the run goes on.
+            }
             QMetaObject::invokeMethod(
                 this,
                 [this, thisRun, name, picture = std::move(picture)]() mutable {
