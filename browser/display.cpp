@@ -77,20 +77,20 @@ void TFormPreViews::ListBox1Click(QObject *sender)
     const bool panorama = !Panel3->isHidden();
 
     if (kind == u"JPG" || kind == u"JPEG") {
-        const auto bytes = readFileBytes(path);
+        const auto bytes = readJpegFileBytes(path);
         const auto size = bytes ? readJpegSize(*bytes) : std::nullopt;
         if (!size) {
             reportUnreadable(path, QStringLiteral("jpg(jpeg)"));
             return;
         }
         FitPicture(size->width(), size->height());
-        // Decoded into a spare buffer: the previous picture stays on screen
-        // until the new one decoded whole.
+        // Decoded into a spare buffer, taken once the decoder has accepted the
+        // file: the previous picture stays on screen until the new one decoded whole.
         const int denominator = scaleDenominator(JpegScale);
-        QImage decoded = buffers.take(QSize((size->width() + denominator - 1) / denominator,
-                                          (size->height() + denominator - 1) / denominator),
-            QImage::Format_RGB32);
-        if (!decodeJpegInto(*bytes, denominator, DctMethod::Default, decoded)) {
+        QImage decoded;
+        const auto take
+            = [this](QSize output) { return buffers.take(output, QImage::Format_RGB32); };
+        if (!decodeJpegInto(*bytes, denominator, DctMethod::Default, decoded, take)) {
             buffers.giveBack(std::move(decoded));
             return;
         }

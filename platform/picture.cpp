@@ -1,5 +1,8 @@
 #include "platform/picture.h"
 
+#include "platform/jpegcodec.h"
+#include "platform/pictureheaders.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
@@ -17,6 +20,12 @@ std::optional<QImage> readForced(QIODevice *device, const char *format)
         return std::nullopt;
     return image;
 }
+
+bool startsAsIconFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && startsAsIcon(file.read(kIconHeaderBytes));
+}
 } // namespace
 
 std::optional<QByteArray> readFileBytes(const QString &path)
@@ -30,16 +39,27 @@ std::optional<QByteArray> readFileBytes(const QString &path)
     return bytes;
 }
 
+std::optional<QByteArray> readJpegFileBytes(const QString &path)
+{
+    if (!readJpegFileSize(path))
+        return std::nullopt;
+    return readFileBytes(path);
+}
+
 std::optional<QImage> readBitmapFile(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    if (bitmapClaimsMoreThanItHolds(file.peek(kBitmapHeaderBytes), file.size()))
         return std::nullopt;
     return readForced(&file, "bmp");
 }
 
 std::optional<Picture> readIconFile(const QString &path)
 {
+    if (!startsAsIconFile(path))
+        return std::nullopt;
     auto bytes = readFileBytes(path);
     if (!bytes)
         return std::nullopt;
