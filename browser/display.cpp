@@ -95,19 +95,20 @@ void TFormPreViews::ListBox1Click(QObject *sender)
             FitPicture(ahead->fullSize.width(), ahead->fullSize.height());
             show(std::move(ahead->bytes), std::move(ahead->image));
         } else {
-            const auto bytes = readFileBytes(path);
+            const auto bytes = readJpegFileBytes(path);
             const auto size = bytes ? readJpegSize(*bytes) : std::nullopt;
             if (!size) {
                 reportUnreadable(path, QStringLiteral("jpg(jpeg)"));
                 return;
             }
             FitPicture(size->width(), size->height());
-            // Decoded into a spare buffer: the previous picture stays on
-            // screen until the new one decoded whole.
-            QImage decoded = buffers.take(QSize((size->width() + denominator - 1) / denominator,
-                                              (size->height() + denominator - 1) / denominator),
-                QImage::Format_RGB32);
-            if (!decodeJpegInto(*bytes, denominator, DctMethod::Default, decoded)) {
+            // Decoded into a spare buffer, taken once the decoder has accepted
+            // the file: the previous picture stays on screen until the new one
+            // decoded whole.
+            QImage decoded;
+            const auto take
+                = [this](QSize output) { return buffers.take(output, QImage::Format_RGB32); };
+            if (!decodeJpegInto(*bytes, denominator, DctMethod::Default, decoded, take)) {
                 buffers.giveBack(std::move(decoded));
                 return;
             }

@@ -28,7 +28,7 @@ void ReadAhead::start(const QString &path, int denominator, QImage buffer)
             const QFileInfo stamp(current->path);
             current->size = stamp.size();
             current->modified = stamp.lastModified();
-            auto bytes = readFileBytes(current->path);
+            auto bytes = readJpegFileBytes(current->path);
             const auto size = bytes ? readJpegSize(*bytes) : std::nullopt;
             if (!size || !decodeJpegInto(*bytes, current->denominator, DctMethod::Default, buffer))
                 return;

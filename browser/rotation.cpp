@@ -28,12 +28,10 @@ bool TFormPreViews::RotatePicture(int Degrees)
     // The stored file at full size, whatever scale the view uses.
     QImage working;
     if (kind == u"JPG" || kind == u"JPEG") {
-        const auto bytes = readFileBytes(path);
-        const auto size = bytes ? readJpegSize(*bytes) : std::nullopt;
-        if (!size)
-            return false;
-        working = buffers.take(*size, QImage::Format_RGB32);
-        if (!decodeJpegInto(*bytes, 1, DctMethod::Default, working))
+        const auto bytes = readJpegFileBytes(path);
+        const auto take
+            = [this](QSize output) { return buffers.take(output, QImage::Format_RGB32); };
+        if (!bytes || !decodeJpegInto(*bytes, 1, DctMethod::Default, working, take))
             working = QImage();
     } else if (kind == u"BMP") {
         working = readBitmapFile(path).value_or(QImage());

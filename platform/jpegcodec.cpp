@@ -2,6 +2,8 @@
 
 #include "platform/jpegscans.h"
 
+#include <QFile>
+
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
@@ -60,11 +62,6 @@ constexpr J_COLOR_SPACE kRgb32Out = JCS_EXT_ARGB;
 constexpr J_COLOR_SPACE kRgb32In = JCS_EXT_XRGB;
 #endif
 
-// A damaged header can claim 65500 x 65500 pixels; a decode that large
-// would fill memory with grey. A gigabyte of pixels is far beyond any
-// camera's picture.
-constexpr std::uint64_t kMaxPixels = std::uint64_t(1) << 28;
-
 // Asks the caller for somewhere to put width x height RGB32 pixels once the
 // header is known. Returns the first row and the row stride, or nullptr.
 using AllocateFn = unsigned char *(*)(void *context, int width, int height, std::size_t *stride);
@@ -72,6 +69,7 @@ using AllocateFn = unsigned char *(*)(void *context, int width, int height, std:
 struct DecodeJob {
     const unsigned char *data;
     unsigned long size;
+    std::FILE *file; // read from here instead when set
     int scaleDenom;
     bool fastDct;
     bool noSmoothing; // a file missing scans on purpose: guess no AC coefficients
@@ -112,10 +110,22 @@ bool runDecode(DecodeJob *job)
         return false;
     }
 
-    jpeg_mem_src(&cinfo, job->data, job->size); // errors out on empty input
+    // Whole-picture buffers beyond the bound fail as damaged data would,
+    // since no backing store is built in.
+    cinfo.mem->max_memory_to_use = kJpegMaxWorkingMemory;
+    if (job->file)
+        jpeg_stdio_src(&cinfo, job->file); // reads as the header asks
+    else
+        jpeg_mem_src(&cinfo, job->data, job->size); // errors out on empty input
     jpeg_read_header(&cinfo, TRUE);
     job->fullWidth = int(cinfo.image_width);
     job->fullHeight = int(cinfo.image_height);
+    if (std::uint64_t(cinfo.image_width) * cinfo.image_height > std::uint64_t(kJpegMaxPixels)) {
+        std::snprintf(job->message, sizeof job->message, "Picture too large (%dx%d)",
+            job->fullWidth, job->fullHeight);
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
     if (job->headerOnly) {
         jpeg_destroy_decompress(&cinfo);
         return true;
@@ -137,14 +147,11 @@ bool runDecode(DecodeJob *job)
         return false;
     }
 
+    // Sets up libjpeg's own buffers within its bound before the picture's
+    // pixels are asked for.
+    jpeg_start_decompress(&cinfo);
     const int width = int(cinfo.output_width);
     const int height = int(cinfo.output_height);
-    if (std::uint64_t(width) * std::uint64_t(height) > kMaxPixels) {
-        std::snprintf(
-            job->message, sizeof job->message, "Picture too large (%dx%d)", width, height);
-        jpeg_destroy_decompress(&cinfo);
-        return false;
-    }
     std::size_t stride = 0;
     unsigned char *pixels = job->allocate(job->allocateContext, width, height, &stride);
     if (!pixels) {
@@ -154,7 +161,6 @@ bool runDecode(DecodeJob *job)
         return false;
     }
 
-    jpeg_start_decompress(&cinfo);
     while (cinfo.output_scanline < cinfo.output_height) {
         JSAMPROW rows[16];
         const unsigned first = cinfo.output_scanline;
@@ -250,17 +256,26 @@ DecodeJob makeDecodeJob(QByteArrayView bytes)
     return job;
 }
 
+struct DecodeTarget {
+    QImage *image;
+    const std::function<QImage(QSize)> *takeBuffer;
+};
+
 unsigned char *allocateInto(void *context, int width, int height, std::size_t *stride)
 {
-    auto *target = static_cast<QImage *>(context);
-    if (target->width() != width || target->height() != height
-        || target->format() != QImage::Format_RGB32) {
-        *target = QImage(width, height, QImage::Format_RGB32);
+    auto *target = static_cast<DecodeTarget *>(context);
+    QImage &image = *target->image;
+    if (image.width() != width || image.height() != height
+        || image.format() != QImage::Format_RGB32) {
+        const QSize size(width, height);
+        image = *target->takeBuffer ? (*target->takeBuffer)(size)
+                                    : QImage(size, QImage::Format_RGB32);
     }
-    if (target->isNull())
+    if (image.isNull() || image.size() != QSize(width, height)
+        || image.format() != QImage::Format_RGB32)
         return nullptr;
-    *stride = std::size_t(target->bytesPerLine());
-    return target->bits(); // detaches if shared, so copies stay untouched
+    *stride = std::size_t(image.bytesPerLine());
+    return image.bits(); // detaches if shared, so copies stay untouched
 }
 
 } // namespace
@@ -276,19 +291,49 @@ std::optional<QSize> readJpegSize(QByteArrayView bytes, QString *error)
     return QSize(job.fullWidth, job.fullHeight);
 }
 
-bool decodeJpegInto(
-    QByteArrayView bytes, int scaleDenom, DctMethod dct, QImage &target, QString *error)
+std::optional<QSize> readJpegFileSize(const QString &path, QString *error)
+{
+#ifdef Q_OS_WIN
+    std::FILE *file = _wfopen(reinterpret_cast<const wchar_t *>(path.utf16()), L"rb");
+#else
+    std::FILE *file = std::fopen(QFile::encodeName(path).constData(), "rb");
+#endif
+    if (!file) {
+        setError(error, "Cannot open the file");
+        return std::nullopt;
+    }
+    DecodeJob job = makeDecodeJob({});
+    job.file = file;
+    job.headerOnly = true;
+    const bool read = runDecode(&job);
+    std::fclose(file);
+    if (!read) {
+        setError(error, job.message);
+        return std::nullopt;
+    }
+    return QSize(job.fullWidth, job.fullHeight);
+}
+
+bool decodeJpegInto(QByteArrayView bytes, int scaleDenom, DctMethod dct, QImage &target,
+    const std::function<QImage(QSize)> &takeBuffer, QString *error)
 {
     DecodeJob job = makeDecodeJob(bytes);
     job.scaleDenom = normalisedScale(scaleDenom);
     job.fastDct = dct == DctMethod::FastInteger;
+    DecodeTarget into {&target, &takeBuffer};
     job.allocate = allocateInto;
-    job.allocateContext = &target;
+    job.allocateContext = &into;
     if (!runDecode(&job)) {
         setError(error, job.message);
         return false;
     }
     return true;
+}
+
+bool decodeJpegInto(
+    QByteArrayView bytes, int scaleDenom, DctMethod dct, QImage &target, QString *error)
+{
+    return decodeJpegInto(bytes, scaleDenom, dct, target, {}, error);
 }
 
 std::optional<QImage> decodeJpeg(
@@ -304,12 +349,14 @@ std::optional<QImage> decodeJpegSlide(QByteArrayView bytes)
 {
     const QByteArray few = scansNeededAtEighth(bytes);
     QImage image;
+    const std::function<QImage(QSize)> freshBuffer;
+    DecodeTarget into {&image, &freshBuffer};
     DecodeJob job = makeDecodeJob(few);
     job.scaleDenom = 8;
     job.fastDct = true;
     job.noSmoothing = true;
     job.allocate = allocateInto;
-    job.allocateContext = &image;
+    job.allocateContext = &into;
     if (!runDecode(&job))
         return std::nullopt;
     return image;

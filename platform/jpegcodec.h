@@ -6,15 +6,34 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
 #include <optional>
+
+// A damaged header may claim up to 65500 x 65500 pixels, whatever the data
+// behind it holds, and the decoder works through every block it claims at
+// any scale. A gigabyte of pixels is far beyond any camera's picture: a file
+// that claims more is refused as damaged when its header is read, before
+// anything is allocated.
+constexpr qint64 kJpegMaxPixels = qint64(1) << 28;
+
+// libjpeg's own working memory. A progressive or multi-scan file keeps every
+// coefficient of the picture at once, at any scale: two bytes a sample, so
+// 72 MB for a progressive 24-megapixel photo. The bound takes such photos of
+// up to 170 megapixels, or 85 without chroma subsampling; a decode that needs
+// more fails like damaged data.
+constexpr long kJpegMaxWorkingMemory = 512L << 20;
 
 // Default is libjpeg's accurate integer IDCT; FastInteger trades a little
 // precision for speed, which is invisible in small previews.
 enum class DctMethod { Default, FastInteger };
 
 // Reads only the header and returns the picture's full size. On failure
-// returns nullopt and, if error is given, libjpeg's own message.
+// (a header that does not read, or claims more than kJpegMaxPixels) returns
+// nullopt and, if error is given, libjpeg's own message or ours.
 std::optional<QSize> readJpegSize(QByteArrayView bytes, QString *error = nullptr);
+
+// The same from a file, reading no more of it than its header takes.
+std::optional<QSize> readJpegFileSize(const QString &path, QString *error = nullptr);
 
 // Decodes at 1/scaleDenom (1, 2, 4 or 8; anything else means 8) into a
 // Format_RGB32 image. Grayscale and CMYK/YCCK pictures come out as RGB.
@@ -28,6 +47,12 @@ std::optional<QImage> decodeJpeg(QByteArrayView bytes, int scaleDenom,
 // target then holds a valid image, but its pixels may be anything.
 bool decodeJpegInto(
     QByteArrayView bytes, int scaleDenom, DctMethod dct, QImage &target, QString *error = nullptr);
+
+// The same, but a target of another size is replaced by a buffer from
+// takeBuffer, asked only once the file has passed every limit and libjpeg
+// has set up its own memory. After a failure target may hold that buffer.
+bool decodeJpegInto(QByteArrayView bytes, int scaleDenom, DctMethod dct, QImage &target,
+    const std::function<QImage(QSize)> &takeBuffer, QString *error = nullptr);
 
 // Decodes at one eighth with the fast DCT, as a slide is shown, reading
 // only the scans of a progressive file that the eighth needs: the same

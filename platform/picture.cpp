@@ -1,5 +1,8 @@
 #include "platform/picture.h"
 
+#include "platform/jpegcodec.h"
+#include "platform/pictureheaders.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
@@ -60,6 +63,12 @@ std::optional<QImage> readIconImage(QIODevice *device, QSize box)
     }
     return chosen;
 }
+
+bool startsAsIconFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && startsAsIcon(file.read(kIconHeaderBytes));
+}
 } // namespace
 
 std::optional<QByteArray> readFileBytes(const QString &path)
@@ -73,10 +82,19 @@ std::optional<QByteArray> readFileBytes(const QString &path)
     return bytes;
 }
 
+std::optional<QByteArray> readJpegFileBytes(const QString &path)
+{
+    if (!readJpegFileSize(path))
+        return std::nullopt;
+    return readFileBytes(path);
+}
+
 std::optional<QImage> readBitmapFile(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    if (bitmapClaimsMoreThanItHolds(file.peek(kBitmapHeaderBytes), file.size()))
         return std::nullopt;
     auto image = readForced(&file, "bmp");
     if (image && image->hasAlphaChannel())
@@ -86,6 +104,8 @@ std::optional<QImage> readBitmapFile(const QString &path)
 
 std::optional<Picture> readIconFile(const QString &path, QSize box)
 {
+    if (!startsAsIconFile(path))
+        return std::nullopt;
     auto bytes = readFileBytes(path);
     if (!bytes)
         return std::nullopt;

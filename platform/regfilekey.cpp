@@ -130,6 +130,28 @@ bool isSection(const QString &line)
     return line.startsWith(u'[');
 }
 
+// Exported hex data wraps with a trailing backslash onto indented lines of
+// hex bytes. Only such a line continues a value: one cut after its backslash
+// must not swallow the value or key header written after it.
+bool wrapsOn(const QString &entry)
+{
+    return entry.startsWith(u'"') && entry.contains(QStringLiteral("=hex"))
+        && entry.endsWith(u'\\');
+}
+
+bool isHexListChar(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F')
+        || u == u',' || u == u'\\' || u == u' ' || u == u'\t';
+}
+
+bool continuesHex(const QString &line)
+{
+    const QString text = line.trimmed();
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), isHexListChar);
+}
+
 QString escapedName(const QString &name)
 {
     QString out = name;
@@ -172,32 +194,24 @@ bool RegFileKey::open(bool create)
     return opened;
 }
 
-QStringList RegFileKey::readLines() const
+QList<RegFileKey::Line> RegFileKey::readLines() const
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    QStringList lines;
-    QString pending;
-    for (QString line : QString::fromUtf8(file.readAll()).split(u'\n')) {
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-        // Exported hex data wraps with a trailing backslash.
-        if (!pending.isEmpty()) {
-            pending += line.trimmed();
+    QList<QByteArray> physical = file.readAll().split('\n');
+    if (physical.last().isEmpty())
+        physical.removeLast(); // the break that ends the last line
+    QList<Line> lines;
+    for (const QByteArray &raw : physical) {
+        QString text = QString::fromUtf8(raw.endsWith('\r') ? raw.chopped(1) : raw);
+        if (!lines.isEmpty() && wrapsOn(lines.last().text) && continuesHex(text)) {
+            lines.last().raw += '\n' + raw;
+            lines.last().text += text.trimmed();
         } else {
-            pending = line;
+            lines.append(Line {raw, std::move(text)});
         }
-        if (pending.startsWith(u'"') && pending.contains(QStringLiteral("=hex"))
-            && pending.endsWith(u'\\'))
-            continue;
-        lines << pending;
-        pending.clear();
     }
-    if (!pending.isEmpty())
-        lines << pending;
-    while (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
     return lines;
 }
 
@@ -207,7 +221,8 @@ std::optional<SettingValue> RegFileKey::value(const QString &name) const
         return std::nullopt;
     std::optional<SettingValue> found;
     bool inKey = false;
-    for (const QString &line : readLines()) {
+    for (const Line &entry : readLines()) {
+        const QString &line = entry.text;
         if (isSection(line)) {
             inKey = line.compare(u'[' + keyName + u']', Qt::CaseInsensitive) == 0;
             continue;
@@ -259,40 +274,47 @@ void RegFileKey::writeLine(const QString &name, const QString &line)
     if (!lock.tryLock(lockWait))
         fail();
 
-    QStringList lines = readLines();
+    QList<Line> lines = readLines();
     const QString section = u'[' + keyName + u']';
     qsizetype existing = -1;
     qsizetype sectionEnd = -1;
     bool inKey = false;
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (isSection(lines[i])) {
-            inKey = lines[i].compare(section, Qt::CaseInsensitive) == 0;
+        const QString &text = lines[i].text;
+        if (isSection(text)) {
+            inKey = text.compare(section, Qt::CaseInsensitive) == 0;
             if (inKey)
                 sectionEnd = i + 1;
             continue;
         }
         if (!inKey)
             continue;
-        if (!lines[i].isEmpty())
+        if (!text.isEmpty())
             sectionEnd = i + 1;
-        if (const auto parsed = parseValueLine(lines[i]);
+        if (const auto parsed = parseValueLine(text);
             parsed && parsed->name.compare(name, Qt::CaseInsensitive) == 0)
             existing = i;
     }
+    const Line written {line.toUtf8(), line};
     if (existing >= 0) {
-        lines[existing] = line;
+        lines[existing] = written;
     } else if (sectionEnd >= 0) {
-        lines.insert(sectionEnd, line);
+        lines.insert(sectionEnd, written);
     } else {
         if (lines.isEmpty())
-            lines << kHeader;
-        lines << QString() << section << line;
+            lines.append(Line {kHeader.toUtf8(), kHeader});
+        lines.append(Line {});
+        lines.append(Line {section.toUtf8(), section});
+        lines.append(written);
     }
 
+    QByteArray content;
+    for (const Line &entry : lines)
+        content += entry.raw + '\n';
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         fail();
-    file.write((lines.join(u'\n') + u'\n').toUtf8());
+    file.write(content);
     if (!file.commit())
         fail();
 }

@@ -7,7 +7,7 @@
 // A settings key kept as a registry export file (.reg, UTF-8). Every read parses
 // the file afresh; every write re-reads it under a lock beside it, changes the
 // one value and replaces the file atomically, so concurrent writers lose
-// nothing. Lines that do not parse are kept as they are.
+// nothing. Lines that do not parse are kept byte for byte.
 class RegFileKey : public SettingsKey {
 public:
     RegFileKey(QString filePath, QString keyName,
@@ -24,8 +24,13 @@ public:
     const QString &filePath() const { return path; }
 
 private:
+    // One entry of the file: a value wrapped over several lines is one.
+    struct Line {
+        QByteArray raw; // exactly as the file holds it, without the last line break
+        QString text; // what is parsed: wrapped parts joined, carriage return dropped
+    };
     void writeLine(const QString &name, const QString &line);
-    QStringList readLines() const;
+    QList<Line> readLines() const;
     bool fileUsable() const;
 
     QString path;

@@ -27,7 +27,7 @@ SlidePicture readSlidePicture(const QString &path, QSize slideSize)
     using Outcome = SlidePicture::Outcome;
     const QString kind = fileKind(QFileInfo(path).fileName());
     if (kind == u"JPG" || kind == u"JPEG") {
-        const auto bytes = readFileBytes(path);
+        const auto bytes = readJpegFileBytes(path);
         if (!bytes || !readJpegSize(*bytes))
             return {Outcome::Unreadable, {}};
         auto image = decodeJpegSlide(*bytes);

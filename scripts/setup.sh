@@ -2,13 +2,15 @@
 # Installs what the build and the tests need on Debian 12 (as root), then
 # configures and builds. Packages already present are not touched. The
 # validators and dpkg-dev (with file, which CPack asks) check the install and
-# build the Debian package in the tests.
+# build the Debian package in the tests. clang with its sanitizer and
+# libFuzzer runtimes builds the checks of scripts/fuzz.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(cmake g++ make qt6-base-dev libgl-dev libjpeg62-turbo-dev
           xvfb xauth x11-apps x11-utils fonts-dejavu-core
-          desktop-file-utils appstream dpkg-dev file)
+          desktop-file-utils appstream dpkg-dev file
+          clang libclang-rt-dev)
 missing=()
 for package in "${packages[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then

@@ -1,5 +1,6 @@
 // Showing the current file: fitting, JPEG scales, the actual-size view,
 // errors by kind, icons and panning.
+#include "fuzz/hostilefiles.h"
 #include "platform/colorpanel.h"
 #include "platform/folderlist.h"
 #include "platform/picturecontrol.h"
@@ -49,6 +50,7 @@ private slots:
     void scaleCommandStoresAndMarks();
     void errorsByKind();
     void damagedFilesNeverCrash();
+    void claimsBeyondTheLimitsAreRefusedAtEveryScale();
     void icons();
     void iconWithSeveralImages_data();
     void iconWithSeveralImages();
@@ -290,6 +292,39 @@ void TstDisplay::damagedFilesNeverCrash()
             browser->ListBox1->setCurrentRow(row);
     }
     QVERIFY(browser->ListBox1->count() == n);
+}
+
+// Headers claiming far more than their files hold are refused like damaged
+// files, before anything is allocated for them: with the message of their
+// kind, or silently when only the decoder's own memory would not suffice.
+void TstDisplay::claimsBeyondTheLimitsAreRefusedAtEveryScale()
+{
+    BrowserFixture::writeFile(
+        path(QStringLiteral("a_good.jpg")), BrowserFixture::pictureBytes(QSize(64, 48), "jpg"));
+    BrowserFixture::writeFile(
+        path(QStringLiteral("b_huge.jpg")), hostile::baselineJpeg(QSize(65500, 65500)));
+    BrowserFixture::writeFile(
+        path(QStringLiteral("c_huge.bmp")), hostile::bitmapClaim(QSize(16384, 16383), 32, 64));
+    BrowserFixture::writeFile(path(QStringLiteral("d_deep.jpg")),
+        hostile::progressiveJpeg(QSize(16384, 16384), hostile::Sampling::Full));
+    openFolder();
+
+    for (const int scale : {0, 1, 2, 3}) {
+        browser->JpegScale = scale;
+        select(*browser, QStringLiteral("a_good.jpg"));
+        const QSize shown = browser->Image1->picture().image.size();
+        QCOMPARE(shown, QSize(64 >> scale, 48 >> scale));
+        const QRect goodRect = browser->Image1->geometry();
+        fixture->box->clear();
+
+        for (const char *name : {"b_huge.jpg", "c_huge.bmp", "d_deep.jpg"})
+            select(*browser, QString::fromLatin1(name));
+        QCOMPARE(fixture->box->texts(QStringLiteral("box")),
+            (QStringList {message(path(QStringLiteral("b_huge.jpg")), "jpg(jpeg)"),
+                message(path(QStringLiteral("c_huge.bmp")), "bmp")}));
+        QCOMPARE(browser->Image1->picture().image.size(), shown);
+        QCOMPARE(browser->Image1->geometry(), goodRect);
+    }
 }
 
 void TstDisplay::icons()

@@ -1,3 +1,4 @@
+#include "fuzz/hostilefiles.h"
 #include "platform/jpegcodec.h"
 
 #include <QFile>
@@ -161,6 +162,12 @@ private slots:
     void convertsOtherSources();
     void damagedInput_data();
     void damagedInput();
+    void refusesClaimsBeyondTheLimit_data();
+    void refusesClaimsBeyondTheLimit();
+    void takesTheLargestClaimAllowed();
+    void boundsItsWorkingMemory_data();
+    void boundsItsWorkingMemory();
+    void readsTheHeaderFromAFile();
 };
 
 void TstJpegCodec::roundTrip_data()
@@ -426,6 +433,124 @@ void TstJpegCodec::damagedInput()
         QVERIFY(!target.isNull());
         QCOMPARE(target.size(), QSize(96 / n, 64 / n));
     }
+}
+
+void TstJpegCodec::refusesClaimsBeyondTheLimit_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    using hostile::Sampling;
+    QTest::newRow("progressive, 65498 x 31256")
+        << hostile::progressiveJpeg(QSize(65498, 31256), Sampling::Quarter);
+    QTest::newRow("baseline, 65500 x 65500") << hostile::baselineJpeg(QSize(65500, 65500));
+    QTest::newRow("one row past the limit") << hostile::baselineJpeg(QSize(16384, 16385));
+}
+
+// Refused when the header is read, so nobody allocates for the claim.
+void TstJpegCodec::refusesClaimsBeyondTheLimit()
+{
+    QFETCH(QByteArray, bytes);
+    QString error;
+    QCOMPARE(readJpegSize(bytes, &error), std::nullopt);
+    QVERIFY(error.contains(QStringLiteral("too large")));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bomb.jpg"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    QCOMPARE(readJpegFileSize(path), std::nullopt);
+
+    for (const int n : {8, 4, 2, 1}) {
+        for (const DctMethod dct : {DctMethod::Default, DctMethod::FastInteger}) {
+            QImage target;
+            int taken = 0;
+            const auto take = [&taken](QSize size) {
+                ++taken;
+                return QImage(size, QImage::Format_RGB32);
+            };
+            QVERIFY(!decodeJpegInto(bytes, n, dct, target, take));
+            QCOMPARE(taken, 0);
+            QVERIFY(!decodeJpeg(bytes, n, dct));
+        }
+    }
+}
+
+void TstJpegCodec::takesTheLargestClaimAllowed()
+{
+    const QByteArray bytes = hostile::baselineJpeg(QSize(16384, 16384));
+    QCOMPARE(readJpegSize(bytes), std::optional<QSize>(QSize(16384, 16384)));
+    // The data behind the header is missing: the decoder fills in grey.
+    QCOMPARE(decodeJpeg(bytes, 8).value_or(QImage()).size(), QSize(2048, 2048));
+}
+
+void TstJpegCodec::boundsItsWorkingMemory_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("decodes");
+    using hostile::Sampling;
+    // Two bytes a sample for every coefficient, at any scale.
+    QTest::newRow("progressive 4:4:4, 1.5 GB of coefficients")
+        << hostile::progressiveJpeg(QSize(16384, 16384), Sampling::Full) << false;
+    QTest::newRow("progressive 4:2:0, 768 MB of coefficients")
+        << hostile::progressiveJpeg(QSize(16384, 16384), Sampling::Quarter) << false;
+    QTest::newRow("several sequential scans, 1.5 GB")
+        << hostile::multiScanJpeg(QSize(16384, 16384)) << false;
+    QTest::newRow("progressive 4:2:0, 24 MB")
+        << hostile::progressiveJpeg(QSize(4096, 2048), Sampling::Quarter) << true;
+}
+
+// The picture's size is within the limit, but libjpeg's own buffers for it
+// are not: the decode fails before any pixels are asked for.
+void TstJpegCodec::boundsItsWorkingMemory()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, decodes);
+    const auto size = readJpegSize(bytes);
+    QVERIFY(size);
+    for (const int n : {8, 4, 2, 1}) {
+        if (decodes && n < 8)
+            break; // one decode shows it; larger ones only cost time
+        QImage target;
+        int taken = 0;
+        const auto take = [&taken](QSize output) {
+            ++taken;
+            return QImage(output, QImage::Format_RGB32);
+        };
+        QString error;
+        QCOMPARE(decodeJpegInto(bytes, n, DctMethod::FastInteger, target, take, &error), decodes);
+        QCOMPARE(taken, decodes ? 1 : 0);
+        if (decodes)
+            QCOMPARE(target.size(), QSize(size->width() / n, size->height() / n));
+        else
+            QVERIFY(!error.isEmpty());
+    }
+}
+
+void TstJpegCodec::readsTheHeaderFromAFile()
+{
+    QTemporaryDir dir;
+    const auto write = [&dir](const QString &name, const QByteArray &bytes) {
+        QFile file(dir.filePath(name));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(bytes);
+        return file.fileName();
+    };
+    const QByteArray good = sampleJpeg();
+    QCOMPARE(readJpegFileSize(write(QStringLiteral("good.jpg"), good)),
+        std::optional<QSize>(QSize(96, 64)));
+    // A header longer than one read of the file.
+    QByteArray longHeader = good;
+    longHeader.insert(2, hostile::jpegSegment(0xfe, QByteArray(60000, 'x')));
+    QCOMPARE(readJpegFileSize(write(QStringLiteral("long.jpg"), longHeader)),
+        std::optional<QSize>(QSize(96, 64)));
+    QString error;
+    QCOMPARE(
+        readJpegFileSize(write(QStringLiteral("text.jpg"), "not a picture"), &error), std::nullopt);
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(readJpegFileSize(write(QStringLiteral("empty.jpg"), {})), std::nullopt);
+    QCOMPARE(readJpegFileSize(write(QStringLiteral("cut.jpg"), good.left(100))), std::nullopt);
+    QCOMPARE(readJpegFileSize(dir.filePath(QStringLiteral("gone.jpg"))), std::nullopt);
 }
 
 QTEST_GUILESS_MAIN(TstJpegCodec)

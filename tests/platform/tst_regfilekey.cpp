@@ -34,6 +34,9 @@ private slots:
     void writesReadBackAndKeepOtherLines();
     void openingRules();
     void concurrentWritersLoseNothing();
+    void valuesWrittenAfterADamagedLineReadBack_data();
+    void valuesWrittenAfterADamagedLineReadBack();
+    void unparsedLinesSurviveByteForByte();
 
 private:
     QTemporaryDir dir;
@@ -182,6 +185,73 @@ void TstRegFileKey::concurrentWritersLoseNothing()
         QVERIFY2(key.value(QStringLiteral("a%1").arg(i)), qPrintable(QString::number(i)));
         QVERIFY2(key.value(QStringLiteral("b%1").arg(i)), qPrintable(QString::number(i)));
     }
+}
+
+void TstRegFileKey::valuesWrittenAfterADamagedLineReadBack_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QByteArray>("damaged");
+
+    const QByteArray head = "Windows Registry Editor Version 5.00\n\n[" + kKey.toUtf8() + "]\n";
+    const QByteArray cut = "\"cut\"=hex(2):41,00,42,00,\\";
+    QTest::newRow("cut inside a wrapped value, at the end")
+        << head + "\"a\"=dword:00000001\n" + cut << cut;
+    QTest::newRow("the same with its line break") << head + cut + "\n" << cut;
+    QTest::newRow("cut, then another key")
+        << head + cut + "\n[HKEY_CURRENT_USER\\Software\\Other]\n\"o\"=dword:00000002\n"
+        << cut;
+    QTest::newRow("only another key, cut")
+        << "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Other]\n" + cut
+        << cut;
+}
+
+// Whatever the file held, each value written reads back and the damaged
+// line stays as it was.
+void TstRegFileKey::valuesWrittenAfterADamagedLineReadBack()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QByteArray, damaged);
+    const QString path = dir.filePath(QStringLiteral("damaged.reg"));
+    writeFile(path, content);
+    RegFileKey key(path, kKey);
+    QVERIFY(key.open(false));
+    QVERIFY(!key.value(QStringLiteral("cut")));
+
+    key.writeInt(QStringLiteral("left"), 50);
+    key.writeString(QStringLiteral("filedir"), QStringLiteral("/home/user/Фото"));
+    key.writeString(QStringLiteral("namedir00"), QStringLiteral("a\tb"));
+    QCOMPARE(key.value(QStringLiteral("left")).value_or(SettingValue()).number, 50u);
+    QCOMPARE(key.value(QStringLiteral("filedir")).value_or(SettingValue()).text,
+        QStringLiteral("/home/user/Фото"));
+    QCOMPARE(key.value(QStringLiteral("namedir00")).value_or(SettingValue()).text,
+        QStringLiteral("a\tb"));
+    QVERIFY(readFile(path).split('\n').contains(damaged));
+    // Another key's header after the damaged line stays a header.
+    QVERIFY(!key.value(QStringLiteral("o")));
+    RegFileKey other(path, QStringLiteral("HKEY_CURRENT_USER\\Software\\Other"));
+    QVERIFY(other.open(false));
+    QCOMPARE(bool(other.value(QStringLiteral("o"))), content.contains("\"o\""));
+}
+
+void TstRegFileKey::unparsedLinesSurviveByteForByte()
+{
+    const QString path = dir.filePath(QStringLiteral("bytes.reg"));
+    const QByteArray crlf = "\"crlf\"=not a value\r";
+    const QByteArray notUtf8 = "\"bad\xff\xfe\"=zz \x80\xc3";
+    const QByteArray blank = "   ";
+    writeFile(path,
+        "Windows Registry Editor Version 5.00\n\n[" + kKey.toUtf8() + "]\n" + crlf + "\n" + notUtf8
+            + "\n" + blank + "\n\"v\"=dword:00000001\n");
+    RegFileKey key(path, kKey);
+    QVERIFY(key.open(false));
+    key.writeInt(QStringLiteral("v"), 2);
+    key.writeInt(QStringLiteral("w"), 3);
+    QCOMPARE(key.value(QStringLiteral("v"))->number, 2u);
+    QCOMPARE(key.value(QStringLiteral("w"))->number, 3u);
+    const QList<QByteArray> lines = readFile(path).split('\n');
+    QVERIFY(lines.contains(crlf));
+    QVERIFY(lines.contains(notUtf8));
+    QVERIFY(lines.contains(blank));
 }
 
 QTEST_GUILESS_MAIN(TstRegFileKey)

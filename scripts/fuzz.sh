@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Builds the program and its tests with AddressSanitizer and
+# UndefinedBehaviorSanitizer (clang) into build-fuzz and runs every test
+# there; any report of either ends the run. Then runs each fuzz target of
+# tests/fuzz for FUZZ_SECONDS (60 by default) on seeds made by our own
+# corpus maker and on the regression corpus. Inputs that fail land in
+# build-fuzz/findings. Needs the packages scripts/setup.sh installs.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${FUZZ_SECONDS:-60}
+build=build-fuzz
+
+CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
+    -DBRINDLEWICK_SANITIZE=ON -DBRINDLEWICK_FUZZ=ON
+cmake --build "$build" -j"$(nproc)"
+
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+QT_QPA_PLATFORM=offscreen ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+
+rm -rf "$build/seeds"
+"$build/tests/fuzz/bw_makecorpus" seeds "$build/seeds"
+mkdir -p "$build/findings"
+for target in jpeg bitmap icon settings; do
+    case $target in
+        jpeg) dict=tests/fuzz/jpeg.dict ;;
+        settings) dict=tests/fuzz/settings.dict ;;
+        *) dict=tests/fuzz/bitmap.dict ;;
+    esac
+    # New inputs go to the first folder, which a later run starts from.
+    mkdir -p "$build/corpus/$target"
+    corpora=("$build/corpus/$target" "$build/seeds/$target")
+    if [ -d "tests/fuzz/regressions/$target" ]; then
+        corpora+=("tests/fuzz/regressions/$target")
+    fi
+    echo "fuzzing $target for $seconds s"
+    # A single allocation of 256 MB from inputs of at most 64 KB is a bomb;
+    # an input that takes 10 s is a stall.
+    "$build/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -max_len=65536 \
+        -timeout=10 -malloc_limit_mb=256 -rss_limit_mb=2048 -print_final_stats=1 \
+        -dict="$dict" -artifact_prefix="$build/findings/$target-" \
+        "${corpora[@]}"
+done

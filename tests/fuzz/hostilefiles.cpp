@@ -1,0 +1,126 @@
+#include "hostilefiles.h"
+
+#include "platform/jpegcodec.h"
+
+#include <QImage>
+
+namespace hostile {
+namespace {
+void appendBigEndian16(QByteArray &out, int value)
+{
+    out.append(char((value >> 8) & 0xff));
+    out.append(char(value & 0xff));
+}
+
+void appendLittleEndian(QByteArray &out, quint32 value, int size)
+{
+    for (int i = 0; i < size; ++i)
+        out.append(char((value >> (8 * i)) & 0xff));
+}
+
+QByteArray soi()
+{
+    return QByteArray("\xff\xd8", 2);
+}
+
+QByteArray eoi()
+{
+    return QByteArray("\xff\xd9", 2);
+}
+
+// One quantisation table of ones.
+QByteArray flatQuantisation()
+{
+    return jpegSegment(0xdb, QByteArray(1, '\0') + QByteArray(64, '\1'));
+}
+
+// A Huffman table with a single one-bit code for `symbol`: category 0 for
+// DC, end of block for AC.
+QByteArray oneCodeTable(int tableClass, char symbol)
+{
+    QByteArray payload(1, char(tableClass << 4));
+    payload += QByteArray(1, '\1') + QByteArray(15, '\0');
+    payload += symbol;
+    return jpegSegment(0xc4, payload);
+}
+
+QByteArray frame(int marker, QSize claimed, Sampling sampling)
+{
+    QByteArray payload(1, '\x08');
+    appendBigEndian16(payload, claimed.height());
+    appendBigEndian16(payload, claimed.width());
+    payload += '\x03';
+    payload += QByteArray("\x01", 1) + (sampling == Sampling::Quarter ? '\x22' : '\x11') + '\0';
+    payload += QByteArray("\x02\x11\x00\x03\x11\x00", 6);
+    return jpegSegment(marker, payload);
+}
+
+QByteArray scanHeader(QByteArrayView components, int spectralEnd)
+{
+    QByteArray payload(1, char(components.size()));
+    for (const char id : components)
+        payload += QByteArray(1, id) + '\0';
+    payload += '\0';
+    payload += char(spectralEnd);
+    payload += '\0';
+    return jpegSegment(0xda, payload);
+}
+} // namespace
+
+QByteArray jpegSegment(int marker, QByteArrayView payload)
+{
+    QByteArray out("\xff", 1);
+    out.append(char(marker));
+    appendBigEndian16(out, int(payload.size()) + 2);
+    out.append(payload);
+    return out;
+}
+
+QByteArray progressiveJpeg(QSize claimed, Sampling sampling)
+{
+    return soi() + flatQuantisation() + frame(0xc2, claimed, sampling) + oneCodeTable(0, '\0')
+        + scanHeader(QByteArray("\x01\x02\x03", 3), 0) + QByteArray(16, '\0') + eoi();
+}
+
+QByteArray multiScanJpeg(QSize claimed)
+{
+    return soi() + flatQuantisation() + frame(0xc0, claimed, Sampling::Full) + oneCodeTable(0, '\0')
+        + oneCodeTable(1, '\0') + scanHeader(QByteArray("\x01", 1), 63) + QByteArray(16, '\0')
+        + eoi();
+}
+
+QByteArray baselineJpeg(QSize claimed)
+{
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray jpeg = encodeJpeg(image).value_or(QByteArray());
+    const qsizetype at = jpeg.indexOf("\xff\xc0");
+    if (at < 0)
+        return {};
+    QByteArray size;
+    appendBigEndian16(size, claimed.height());
+    appendBigEndian16(size, claimed.width());
+    return jpeg.replace(at + 5, 4, size);
+}
+
+QByteArray bitmapClaim(QSize claimed, int bitsPerPixel, int dataBytes, Coding coding)
+{
+    QByteArray palette;
+    for (int i = 0; bitsPerPixel <= 8 && i < (1 << bitsPerPixel); ++i)
+        palette += QByteArray(3, char(i * 255 / ((1 << bitsPerPixel) - 1))) + '\0';
+    const int offset = 14 + 40 + int(palette.size());
+    QByteArray out("BM");
+    appendLittleEndian(out, quint32(offset + dataBytes), 4);
+    appendLittleEndian(out, 0, 4);
+    appendLittleEndian(out, quint32(offset), 4);
+    appendLittleEndian(out, 40, 4);
+    appendLittleEndian(out, quint32(claimed.width()), 4);
+    appendLittleEndian(out, quint32(claimed.height()), 4);
+    appendLittleEndian(out, 1, 2);
+    appendLittleEndian(out, quint32(bitsPerPixel), 2);
+    appendLittleEndian(out, quint32(coding), 4);
+    out += QByteArray(4 * 5, '\0');
+    return out + palette + QByteArray(dataBytes, '\0');
+}
+
+} // namespace hostile

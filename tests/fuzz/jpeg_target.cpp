@@ -1,0 +1,70 @@
+// The JPEG codec: the header, from memory and from a file, and decoding at
+// each scale and DCT. A header that reads claims a size within the limit;
+// a decode that succeeds gives that size, scaled, in RGB32; the buffer for
+// it is asked for only once, with the output size.
+#include "fuzzcheck.h"
+
+#include "platform/jpegcodec.h"
+
+#include <QImage>
+
+namespace {
+// Decoding costs time for every block a header claims: larger claims only
+// slow the search down. The limits themselves are tested on their own.
+constexpr qint64 kDecodedPixels = qint64(1) << 20;
+
+QSize scaled(QSize full, int n)
+{
+    return QSize((full.width() + n - 1) / n, (full.height() + n - 1) / n);
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const QByteArrayView bytes(data, qsizetype(size));
+    QString error;
+    const std::optional<QSize> claimed = readJpegSize(bytes, &error);
+    noteOutcome(error.toUtf8());
+    noteSize("claimed", claimed.value_or(QSize()));
+    const QString path = scratchFile(QStringLiteral("input.jpg"), bytes);
+    require(readJpegFileSize(path) == claimed, "the file's header reads as the bytes' do");
+    if (!claimed) {
+        require(!decodeJpeg(bytes, 8), "a refused header decodes");
+        return 0;
+    }
+    const qint64 pixels = qint64(claimed->width()) * claimed->height();
+    require(claimed->width() > 0 && claimed->height() > 0, "an empty size");
+    require(pixels <= kJpegMaxPixels, "a size beyond the limit");
+    if (pixels > kDecodedPixels)
+        return 0;
+
+    const struct {
+        int n;
+        DctMethod dct;
+    } variants[] = {{1, DctMethod::Default}, {2, DctMethod::Default}, {4, DctMethod::Default},
+        {8, DctMethod::Default}, {8, DctMethod::FastInteger}, {1, DctMethod::FastInteger}};
+    for (const auto &variant : variants) {
+        const QSize expected = scaled(*claimed, variant.n);
+        QImage target;
+        int taken = 0;
+        const auto take = [&](QSize output) {
+            ++taken;
+            require(output == expected, "a buffer asked for another size");
+            return QImage(output, QImage::Format_RGB32);
+        };
+        const bool decoded = decodeJpegInto(bytes, variant.n, variant.dct, target, take, &error);
+        noteOutcome(decoded ? QByteArray("decoded") : error.toUtf8());
+        if (decoded) {
+            require(taken == 1, "one buffer per decode");
+            require(target.size() == expected, "decoded at another size");
+            require(target.format() == QImage::Format_RGB32, "decoded in another format");
+            // Decoding again into the same buffer keeps it.
+            const uchar *pixelsBefore = target.constBits();
+            require(decodeJpegInto(bytes, variant.n, variant.dct, target), "a second decode");
+            require(target.constBits() == pixelsBefore, "the buffer was not reused");
+        } else {
+            require(taken <= 1, "more than one buffer for a decode");
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,440 @@
+// Writes the fuzzers' seed corpora, or the inputs of the regression corpus:
+//
+//     bw_makecorpus seeds DIR     DIR/jpeg, DIR/bitmap, DIR/icon, DIR/settings
+//     bw_makecorpus regressions DIR
+//         DIR/jpeg/bomb-*.jpg, DIR/bitmap/bomb-*.bmp, DIR/settings/*.reg:
+//         the inputs that failed before the fixes, for the regression corpus
+//
+// Every file is made here, from pictures drawn here.
+#include "hostilefiles.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QImageWriter>
+#include <QPainter>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
+#include <jpeglib.h>
+
+namespace {
+// Gradients and a few edges, so every coefficient band carries something.
+QImage drawing(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y,
+                qRgb(x * 255 / qMax(1, size.width() - 1), y * 255 / qMax(1, size.height() - 1),
+                    ((x / 4 + y / 4) % 2) * 200));
+    }
+    return image;
+}
+
+struct JpegOptions {
+    J_COLOR_SPACE space = JCS_YCbCr;
+    int components = 3;
+    int lumaH = 2; // sampling factors of the first component
+    int lumaV = 2;
+    bool progressive = false;
+    bool arithmetic = false;
+    bool optimised = false;
+    int restartRows = 0;
+    bool separateScans = false; // one sequential scan per component
+    int quality = 75;
+    QByteArray comment;
+
+    JpegOptions &gray()
+    {
+        space = JCS_GRAYSCALE;
+        components = 1;
+        return fullChroma();
+    }
+    JpegOptions &cmyk(J_COLOR_SPACE stored)
+    {
+        space = stored;
+        components = 4;
+        return *this;
+    }
+    JpegOptions &fullChroma()
+    {
+        lumaH = lumaV = 1;
+        return *this;
+    }
+    JpegOptions &halfChroma()
+    {
+        lumaV = 1;
+        return *this;
+    }
+    JpegOptions &set(bool JpegOptions::*flag)
+    {
+        this->*flag = true;
+        return *this;
+    }
+};
+
+// Writes through libjpeg itself, for the layouts our encoder never makes.
+QByteArray writeJpeg(const QImage &picture, const JpegOptions &options)
+{
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    unsigned char *buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = JDIMENSION(picture.width());
+    cinfo.image_height = JDIMENSION(picture.height());
+    const bool gray = options.components == 1;
+    const bool cmyk = options.components == 4;
+    cinfo.input_components = options.components;
+    cinfo.in_color_space = gray ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_colorspace(&cinfo, options.space);
+    jpeg_set_quality(&cinfo, options.quality, TRUE);
+    cinfo.comp_info[0].h_samp_factor = options.lumaH;
+    cinfo.comp_info[0].v_samp_factor = options.lumaV;
+    cinfo.arith_code = options.arithmetic ? TRUE : FALSE;
+    cinfo.optimize_coding = options.optimised ? TRUE : FALSE;
+    cinfo.restart_in_rows = options.restartRows;
+    jpeg_scan_info scans[4];
+    if (options.progressive) {
+        jpeg_simple_progression(&cinfo);
+    } else if (options.separateScans) {
+        for (int c = 0; c < cinfo.num_components; ++c)
+            scans[c] = {1, {c, 0, 0, 0}, 0, 63, 0, 0};
+        cinfo.scan_info = scans;
+        cinfo.num_scans = cinfo.num_components;
+    }
+    jpeg_start_compress(&cinfo, TRUE);
+    if (!options.comment.isEmpty())
+        jpeg_write_marker(&cinfo, JPEG_COM,
+            reinterpret_cast<const JOCTET *>(options.comment.constData()),
+            unsigned(options.comment.size()));
+    QByteArray row(picture.width() * options.components, '\0');
+    while (cinfo.next_scanline < cinfo.image_height) {
+        const QRgb *pixels
+            = reinterpret_cast<const QRgb *>(picture.constScanLine(int(cinfo.next_scanline)));
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb p = pixels[x];
+            char *out = row.data() + x * options.components;
+            if (gray) {
+                out[0] = char(qGray(p));
+            } else if (cmyk) { // inverted ink, as Adobe writes it
+                out[0] = char(qRed(p));
+                out[1] = char(qGreen(p));
+                out[2] = char(qBlue(p));
+                out[3] = char(255 - (x & 63));
+            } else {
+                out[0] = char(qRed(p));
+                out[1] = char(qGreen(p));
+                out[2] = char(qBlue(p));
+            }
+        }
+        JSAMPROW rowPointer = reinterpret_cast<JSAMPROW>(row.data());
+        jpeg_write_scanlines(&cinfo, &rowPointer, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    QByteArray result(reinterpret_cast<const char *>(buffer), qsizetype(size));
+    std::free(buffer);
+    return result;
+}
+
+void appendLittleEndian(QByteArray &out, quint32 value, int size)
+{
+    for (int i = 0; i < size; ++i)
+        out.append(char((value >> (8 * i)) & 0xff));
+}
+
+// A bitmap file with the given info header fields, palette and pixel data.
+QByteArray bitmapFile(int infoSize, QSize size, int bits, int compression,
+    const QByteArray &palette, const QByteArray &pixels)
+{
+    QByteArray info;
+    appendLittleEndian(info, quint32(infoSize), 4);
+    if (infoSize == 12) {
+        appendLittleEndian(info, quint32(size.width()), 2);
+        appendLittleEndian(info, quint32(size.height()), 2);
+        appendLittleEndian(info, 1, 2);
+        appendLittleEndian(info, quint32(bits), 2);
+    } else {
+        appendLittleEndian(info, quint32(size.width()), 4);
+        appendLittleEndian(info, quint32(size.height()), 4);
+        appendLittleEndian(info, 1, 2);
+        appendLittleEndian(info, quint32(bits), 2);
+        appendLittleEndian(info, quint32(compression), 4);
+        appendLittleEndian(info, quint32(pixels.size()), 4);
+        appendLittleEndian(info, 2835, 4);
+        appendLittleEndian(info, 2835, 4);
+        info += QByteArray(8, '\0'); // colours used and important
+        info += QByteArray(infoSize - info.size(), '\0');
+    }
+    QByteArray out("BM");
+    const int offset = 14 + int(info.size()) + int(palette.size());
+    appendLittleEndian(out, quint32(offset + pixels.size()), 4);
+    appendLittleEndian(out, 0, 4);
+    appendLittleEndian(out, quint32(offset), 4);
+    return out + info + palette + pixels;
+}
+
+QByteArray grayPalette(int colours, int entryBytes)
+{
+    QByteArray palette;
+    for (int i = 0; i < colours; ++i) {
+        const char level = char(i * 255 / qMax(1, colours - 1));
+        palette += QByteArray(3, level);
+        if (entryBytes == 4)
+            palette += '\0';
+    }
+    return palette;
+}
+
+// Rows bottom first, each padded to four bytes; pixel values from `value`.
+QByteArray packedRows(QSize size, int bits, const std::function<quint32(int, int)> &value)
+{
+    QByteArray out;
+    const int rowBytes = (size.width() * bits + 31) / 32 * 4;
+    for (int y = size.height() - 1; y >= 0; --y) {
+        QByteArray row(rowBytes, '\0');
+        for (int x = 0; x < size.width(); ++x) {
+            const quint32 v = value(x, y);
+            if (bits < 8) {
+                const int bit = x * bits;
+                row[bit / 8] = char(uchar(row[bit / 8]) | (v << (8 - bits - bit % 8)));
+            } else {
+                for (int b = 0; b < bits / 8; ++b)
+                    row[x * bits / 8 + b] = char((v >> (8 * b)) & 0xff);
+            }
+        }
+        out += row;
+    }
+    return out;
+}
+
+QByteArray qtWritten(const QImage &image, const char *format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, format).write(image);
+    return bytes;
+}
+
+// An icon directory over the given images, each a BMP without its file
+// header (with the AND mask) or a PNG.
+QByteArray iconFile(const QList<QPair<QSize, QByteArray>> &images)
+{
+    QByteArray out;
+    appendLittleEndian(out, 0, 2);
+    appendLittleEndian(out, 1, 2);
+    appendLittleEndian(out, quint32(images.size()), 2);
+    int offset = 6 + 16 * int(images.size());
+    QByteArray data;
+    for (const auto &[size, bytes] : images) {
+        out += char(size.width() & 0xff);
+        out += char(size.height() & 0xff);
+        out += '\0';
+        out += '\0';
+        appendLittleEndian(out, 1, 2);
+        appendLittleEndian(out, 32, 2);
+        appendLittleEndian(out, quint32(bytes.size()), 4);
+        appendLittleEndian(out, quint32(offset), 4);
+        offset += int(bytes.size());
+        data += bytes;
+    }
+    return out + data;
+}
+
+// A 32-bit icon image: BITMAPINFOHEADER of double height, pixels, AND mask.
+QByteArray iconBitmap(QSize size)
+{
+    const QByteArray file = bitmapFile(40, QSize(size.width(), size.height() * 2), 32, 0, {},
+        packedRows(size, 32, [](int x, int y) {
+            return 0x80000000u | quint32(x * 8) << 16 | y * 8;
+        }) + packedRows(size, 1, [](int x, int) { return quint32(x % 2); }));
+    return file.mid(14);
+}
+
+class Writer {
+public:
+    explicit Writer(const QString &folder) : folder(folder) { QDir().mkpath(folder); }
+    void operator()(const QString &name, const QByteArray &bytes) const
+    {
+        QFile file(QDir(folder).filePath(name));
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(file.fileName()));
+            std::exit(1);
+        }
+    }
+
+private:
+    QString folder;
+};
+
+void writeJpegSeeds(const Writer &put)
+{
+    const QImage picture = drawing(QSize(48, 32));
+    put("baseline-420.jpg", writeJpeg(picture, {}));
+    JpegOptions best;
+    best.quality = 95;
+    put("baseline-444.jpg", writeJpeg(picture, best.fullChroma()));
+    put("baseline-422.jpg", writeJpeg(picture, JpegOptions().halfChroma()));
+    put("odd-13x7.jpg", writeJpeg(drawing(QSize(13, 7)), {}));
+    put("gray.jpg", writeJpeg(picture, JpegOptions().gray()));
+    put("cmyk.jpg", writeJpeg(picture, JpegOptions().cmyk(JCS_CMYK).fullChroma()));
+    put("ycck.jpg", writeJpeg(picture, JpegOptions().cmyk(JCS_YCCK)));
+    put("progressive-420.jpg", writeJpeg(picture, JpegOptions().set(&JpegOptions::progressive)));
+    put("progressive-gray.jpg",
+        writeJpeg(picture, JpegOptions().gray().set(&JpegOptions::progressive)));
+    put("arithmetic.jpg", writeJpeg(picture, JpegOptions().set(&JpegOptions::arithmetic)));
+    put("arithmetic-progressive.jpg",
+        writeJpeg(
+            picture, JpegOptions().set(&JpegOptions::progressive).set(&JpegOptions::arithmetic)));
+    JpegOptions restarts;
+    restarts.restartRows = 1;
+    put("restarts.jpg", writeJpeg(picture, restarts));
+    put("optimised.jpg", writeJpeg(picture, JpegOptions().set(&JpegOptions::optimised)));
+    put("separate-scans.jpg",
+        writeJpeg(picture, JpegOptions().fullChroma().set(&JpegOptions::separateScans)));
+    JpegOptions commented;
+    commented.comment = "Brindlewick seed";
+    put("comment.jpg", writeJpeg(picture, commented));
+    put("progressive-dc-only.jpg",
+        hostile::progressiveJpeg(QSize(64, 48), hostile::Sampling::Quarter));
+    put("multi-scan-luma-only.jpg", hostile::multiScanJpeg(QSize(40, 24)));
+}
+
+void writeBitmapSeeds(const Writer &put)
+{
+    const QSize size(13, 7);
+    const auto index = [](int x, int y) { return quint32((x + y) % 2); };
+    put("1-bit.bmp", bitmapFile(40, size, 1, 0, grayPalette(2, 4), packedRows(size, 1, index)));
+    put("4-bit.bmp",
+        bitmapFile(40, size, 4, 0, grayPalette(16, 4),
+            packedRows(size, 4, [](int x, int y) { return quint32(x + y) % 16; })));
+    put("8-bit.bmp",
+        bitmapFile(40, size, 8, 0, grayPalette(256, 4),
+            packedRows(size, 8, [](int x, int y) { return quint32(x * 16 + y); })));
+    put("16-bit.bmp", bitmapFile(40, size, 16, 0, {}, packedRows(size, 16, [](int x, int y) {
+        return quint32(x << 10 | y);
+    })));
+    put("24-bit.bmp", qtWritten(drawing(size), "bmp"));
+    put("32-bit.bmp", bitmapFile(40, size, 32, 0, {}, packedRows(size, 32, [](int x, int y) {
+        return quint32(x << 16 | y);
+    })));
+    QByteArray masks;
+    appendLittleEndian(masks, 0xf800, 4);
+    appendLittleEndian(masks, 0x07e0, 4);
+    appendLittleEndian(masks, 0x001f, 4);
+    put("16-bit-565.bmp", bitmapFile(40, size, 16, 3, masks, packedRows(size, 16, [](int x, int y) {
+        return quint32(x << 11 | y);
+    })));
+    put("core-header.bmp",
+        bitmapFile(12, size, 8, 0, grayPalette(256, 3),
+            packedRows(size, 8, [](int x, int) { return quint32(x); })));
+    put("v5-header.bmp", bitmapFile(124, size, 24, 0, {}, packedRows(size, 24, index)));
+    QByteArray topDown = bitmapFile(40, size, 24, 0, {}, packedRows(size, 24, index));
+    topDown.replace(22, 4, QByteArray("\xf9\xff\xff\xff", 4)); // height -7
+    put("top-down.bmp", topDown);
+    // Runs, a literal stretch, an end of line, a jump and the end.
+    const QByteArray rle8(
+        "\x05\x01\x00\x03\x02\x03\x04\x00\x00\x00\x02\x01\x01\x03\x07\x00\x01", 17);
+    put("rle8.bmp", bitmapFile(40, size, 8, 1, grayPalette(256, 4), rle8));
+    const QByteArray rle4("\x06\x12\x00\x04\x34\x56\x00\x00\x04\x78\x00\x01", 12);
+    put("rle4.bmp", bitmapFile(40, size, 4, 2, grayPalette(16, 4), rle4));
+}
+
+void writeIconSeeds(const Writer &put)
+{
+    QImage withAlpha = drawing(QSize(16, 16)).convertToFormat(QImage::Format_ARGB32);
+    withAlpha.setPixel(0, 0, qRgba(0, 0, 0, 0));
+    put("qt-written.ico", qtWritten(withAlpha, "ico"));
+    put("bitmap-32.ico", iconFile({{QSize(16, 16), iconBitmap(QSize(16, 16))}}));
+    put("png.ico", iconFile({{QSize(24, 24), qtWritten(drawing(QSize(24, 24)), "png")}}));
+    put("two-images.ico",
+        iconFile(
+            {{QSize(8, 8), iconBitmap(QSize(8, 8))}, {QSize(16, 16), iconBitmap(QSize(16, 16))}}));
+}
+
+void writeSettingsSeeds(const Writer &put)
+{
+    const QByteArray key = "[HKEY_CURRENT_USER\\Software\\Oskel\\Brindlewick]";
+    const QByteArray head = "Windows Registry Editor Version 5.00\n\n" + key + "\n";
+    put("defaults.reg",
+        head
+            + "\"dirprogramm\"=\"/home/user/Pictures\"\n\"left\"=dword:00000032\n"
+              "\"pausa\"=dword:00000003\n\"namedir00\"=\"\"\n");
+    put("all-types.reg",
+        head
+            + "\"s\"=\"C:\\\\a \\\"b\\\"\"\n\"e\"=hex(2):25,00,48,00,00,00\n"
+              "\"u\"=hex(1):41,00,0a,00,42,00,00,00\n\"bin\"=hex:01,02\n"
+              "\"multi\"=hex(7):41,00,00,00,00,00\n");
+    put("wrapped.reg", head + "\"w\"=hex(2):41,00,42,00,\\\n  43,00,44,00,\\\n  00,00\n");
+    put("crlf-and-comments.reg",
+        "Windows Registry Editor Version 5.00\r\n\r\n" + key
+            + "\r\n; note\r\n\"left\"=dword:00000001\r\n");
+    put("other-keys.reg",
+        "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Other]\n"
+        "\"left\"=dword:00000001\n\n"
+            + key + "\n\"top\"=dword:00000002\n\n[HKEY_CURRENT_USER\\Software\\Third]\n");
+    put("empty.reg", QByteArray());
+}
+
+void writeRegressions(const QString &dir)
+{
+    using hostile::Sampling;
+    const Writer jpeg(dir + QStringLiteral("/jpeg"));
+    jpeg("bomb-progressive-65498x31256.jpg",
+        hostile::progressiveJpeg(QSize(65498, 31256), Sampling::Quarter));
+    jpeg("bomb-baseline-65500x65500.jpg", hostile::baselineJpeg(QSize(65500, 65500)));
+    jpeg("bomb-baseline-16384x16385.jpg", hostile::baselineJpeg(QSize(16384, 16385)));
+    jpeg("bomb-progressive-444-16384x16384.jpg",
+        hostile::progressiveJpeg(QSize(16384, 16384), Sampling::Full));
+    jpeg("bomb-progressive-420-16384x16384.jpg",
+        hostile::progressiveJpeg(QSize(16384, 16384), Sampling::Quarter));
+    jpeg("bomb-multi-scan-16384x16384.jpg", hostile::multiScanJpeg(QSize(16384, 16384)));
+    const Writer bitmap(dir + QStringLiteral("/bitmap"));
+    bitmap("bomb-16384x16383-32bit.bmp", hostile::bitmapClaim(QSize(16384, 16383), 32, 64));
+    bitmap("bomb-16384x16383-rle8.bmp",
+        hostile::bitmapClaim(QSize(16384, 16383), 8, 64, hostile::Coding::RunLength8));
+
+    // Files cut inside a wrapped hex value swallowed what was written after.
+    const Writer settings(dir + QStringLiteral("/settings"));
+    const QByteArray head = "Windows Registry Editor Version 5.00\n\n"
+                            "[HKEY_CURRENT_USER\\Software\\Oskel\\Brindlewick]\n";
+    const QByteArray cut = "\"note\"=hex(2):25,00,48,00,\\";
+    settings("cut-inside-wrapped-hex.reg", head + "\"left\"=dword:00000032\n" + cut);
+    settings("cut-before-another-key.reg",
+        head + cut + "\n[HKEY_CURRENT_USER\\Software\\Other]\n\"o\"=dword:00000001\n");
+    settings("cut-in-another-key.reg",
+        "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Other]\n" + cut);
+}
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList arguments = app.arguments();
+    if (arguments.size() != 3) {
+        std::fprintf(stderr, "usage: bw_makecorpus seeds|regressions DIR\n");
+        return 2;
+    }
+    const QString dir = arguments.at(2);
+    if (arguments.at(1) == u"regressions") {
+        writeRegressions(dir);
+        return 0;
+    }
+    if (arguments.at(1) != u"seeds")
+        return 2;
+    writeJpegSeeds(Writer(dir + QStringLiteral("/jpeg")));
+    writeBitmapSeeds(Writer(dir + QStringLiteral("/bitmap")));
+    writeIconSeeds(Writer(dir + QStringLiteral("/icon")));
+    writeSettingsSeeds(Writer(dir + QStringLiteral("/settings")));
+    return 0;
+}
