@@ -10,6 +10,7 @@
 #include "platform/colorpanel.h"
 #include "platform/folderlist.h"
 #include "platform/slidepicture.h"
+#include "support/jpegfiles.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -73,7 +74,7 @@ int main(int argc, char *argv[])
     {
         QFile file(progressivePath);
         file.open(QIODevice::WriteOnly);
-        file.write(progressiveJpeg(cameraLikePicture(QSize(6000, 4000))));
+        file.write(multiScanJpeg(cameraLikePicture(QSize(6000, 4000))));
     }
     std::printf("median of %d runs; %d decoding threads\n", kRuns, QThread::idealThreadCount());
 

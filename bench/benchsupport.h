@@ -32,10 +32,6 @@ void waitForSlides(TFormPreViews &browser);
 // the size and entropy of a real camera's. Seeds give different pictures.
 QImage cameraLikePicture(QSize size, quint32 seed = 42);
 
-// The same picture as a progressive JPEG of quality 90, 4:2:0, as cameras
-// and editors write "progressive".
-QByteArray progressiveJpeg(const QImage &picture);
-
 // Writes `count` photo-like JPEGs of `size` into `folder` as IMG_0000.JPG and
 // on: a few distinct pictures, each written round the folder. Returns their
 // total size in bytes.

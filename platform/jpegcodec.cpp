@@ -1,6 +1,7 @@
 #include "platform/jpegcodec.h"
 
 #include "platform/jpegscans.h"
+#include "platform/jpegcoefficientmemory.h"
 
 #include <QFile>
 
@@ -103,6 +104,7 @@ bool runDecode(DecodeJob *job)
     installTrap(&trap);
     cinfo.err = &trap.mgr;
     jpeg_create_decompress(&cinfo);
+    JpegCoefficientMemory coefficients; // outlives the decoder, destroyed on every path
 
     if (setjmp(trap.jump)) {
         jpeg_destroy_decompress(&cinfo);
@@ -149,6 +151,7 @@ bool runDecode(DecodeJob *job)
 
     // Sets up libjpeg's own buffers within its bound before the picture's
     // pixels are asked for.
+    coefficients.attach(reinterpret_cast<j_common_ptr>(&cinfo));
     jpeg_start_decompress(&cinfo);
     const int width = int(cinfo.output_width);
     const int height = int(cinfo.output_height);
@@ -347,11 +350,11 @@ std::optional<QImage> decodeJpeg(
 
 std::optional<QImage> decodeJpegSlide(QByteArrayView bytes)
 {
-    const QByteArray few = scansNeededAtEighth(bytes);
+    const std::optional<QByteArray> few = scansNeededAtEighth(bytes);
     QImage image;
     const std::function<QImage(QSize)> freshBuffer;
     DecodeTarget into {&image, &freshBuffer};
-    DecodeJob job = makeDecodeJob(few);
+    DecodeJob job = makeDecodeJob(few ? QByteArrayView(*few) : bytes);
     job.scaleDenom = 8;
     job.fastDct = true;
     job.noSmoothing = true;

@@ -38,13 +38,13 @@ bool drawnFromDcAlone(const Component &component, int maxH, int maxV)
 }
 } // namespace
 
-QByteArray scansNeededAtEighth(QByteArrayView jpeg)
+std::optional<QByteArray> scansNeededAtEighth(QByteArrayView jpeg)
 {
-    const QByteArray whole = jpeg.toByteArray();
     if (jpeg.size() < 4 || byteAt(jpeg, 0) != 0xFF || byteAt(jpeg, 1) != 0xD8)
-        return whole;
+        return std::nullopt;
 
-    QByteArray kept = whole.left(2);
+    QByteArray kept = jpeg.first(2).toByteArray();
+    bool leftOut = false;
     std::vector<Component> components;
     int maxH = 1;
     int maxV = 1;
@@ -52,7 +52,7 @@ QByteArray scansNeededAtEighth(QByteArrayView jpeg)
     qsizetype at = 2;
     while (at + 4 <= jpeg.size()) {
         if (byteAt(jpeg, at) != 0xFF)
-            return whole;
+            return std::nullopt;
         const int marker = byteAt(jpeg, at + 1);
         if (marker == 0xFF) { // fill byte
             ++at;
@@ -63,37 +63,37 @@ QByteArray scansNeededAtEighth(QByteArrayView jpeg)
         const qsizetype length = (byteAt(jpeg, at + 2) << 8) | byteAt(jpeg, at + 3);
         const qsizetype segmentEnd = at + 2 + length;
         if (length < 2 || segmentEnd > jpeg.size())
-            return whole;
+            return std::nullopt;
 
         if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8
             && marker != 0xCC) {
             progressive = marker == 0xC2;
             const int count = length >= 8 ? byteAt(jpeg, at + 9) : 0;
             if (length < 8 + 3 * count)
-                return whole;
+                return std::nullopt;
             for (int c = 0; c < count; ++c) {
                 const int sampling = byteAt(jpeg, at + 11 + 3 * c);
                 const Component component {
                     byteAt(jpeg, at + 10 + 3 * c), sampling >> 4, sampling & 15};
                 if (component.h < 1 || component.v < 1)
-                    return whole;
+                    return std::nullopt;
                 components.push_back(component);
                 maxH = std::max(maxH, component.h);
                 maxV = std::max(maxV, component.v);
             }
             if (!progressive)
-                return whole;
+                return std::nullopt;
         }
 
         if (marker != 0xDA) {
-            kept += whole.mid(at, segmentEnd - at);
+            kept += jpeg.sliced(at, segmentEnd - at);
             at = segmentEnd;
             continue;
         }
         // A scan: its header, then entropy-coded data up to the next marker.
         const int count = byteAt(jpeg, at + 4);
         if (!progressive || length < 6 + 2 * count)
-            return whole;
+            return std::nullopt;
         const int spectralStart = byteAt(jpeg, at + 5 + 2 * count);
         bool needed = spectralStart == 0;
         for (int c = 0; c < count && !needed; ++c) {
@@ -105,11 +105,13 @@ QByteArray scansNeededAtEighth(QByteArrayView jpeg)
         }
         const qsizetype scanEnd = entropyEnd(jpeg, segmentEnd);
         if (needed)
-            kept += whole.mid(at, scanEnd - at);
+            kept += jpeg.sliced(at, scanEnd - at);
+        else
+            leftOut = true;
         at = scanEnd;
     }
-    if (!progressive)
-        return whole;
-    kept += QByteArray("\xFF\xD9", 2);
+    if (!progressive || !leftOut)
+        return std::nullopt;
+    kept += QByteArrayView("\xFF\xD9", 2);
     return kept;
 }

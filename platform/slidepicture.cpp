@@ -28,7 +28,7 @@ SlidePicture readSlidePicture(const QString &path, QSize slideSize)
     const QString kind = fileKind(QFileInfo(path).fileName());
     if (kind == u"JPG" || kind == u"JPEG") {
         const auto bytes = readJpegFileBytes(path);
-        if (!bytes || !readJpegSize(*bytes))
+        if (!bytes)
             return {Outcome::Unreadable, {}};
         auto image = decodeJpegSlide(*bytes);
         if (!image)

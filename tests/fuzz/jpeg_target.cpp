@@ -66,5 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             require(taken <= 1, "more than one buffer for a decode");
         }
     }
+    // A slide reads only the scans its eighth needs.
+    const auto slide = decodeJpegSlide(bytes);
+    noteOutcome(slide ? QByteArray("slide") : QByteArray("no slide"));
+    require(!slide || slide->size() == scaled(*claimed, 8), "a slide of another size");
     return 0;
 }

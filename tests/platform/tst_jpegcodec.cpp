@@ -1,5 +1,6 @@
 #include "fuzz/hostilefiles.h"
 #include "platform/jpegcodec.h"
+#include "support/jpegfiles.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -142,6 +143,43 @@ QByteArray noisyJpeg()
     return encodeJpeg(image).value_or(QByteArray());
 }
 
+// libjpeg left to itself, with its own memory manager: the reference for
+// files whose coefficients our decoder keeps in memory of its own.
+QImage plainDecode(const QByteArray &bytes, int denominator, bool fastDct)
+{
+    jpeg_decompress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    err.emit_message = [](j_common_ptr, int) {}; // a file cut short is meant
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char *>(bytes.constData()),
+        static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.scale_num = 1;
+    cinfo.scale_denom = unsigned(denominator);
+    cinfo.dct_method = fastDct ? JDCT_IFAST : JDCT_ISLOW;
+    cinfo.out_color_space = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRA : JCS_EXT_ARGB;
+    jpeg_start_decompress(&cinfo);
+    QImage image(int(cinfo.output_width), int(cinfo.output_height), QImage::Format_RGB32);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = image.scanLine(int(cinfo.output_scanline));
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_abort_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return image;
+}
+
+// Colour detail down to single pixels, so every coefficient matters.
+QImage detailedPicture(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, qRgb((x * x + y) % 256, (x * 7 + y * y / 3) % 256, (x ^ y) % 256));
+    return image;
+}
+
 } // namespace
 
 class TstJpegCodec : public QObject {
@@ -168,6 +206,8 @@ private slots:
     void boundsItsWorkingMemory_data();
     void boundsItsWorkingMemory();
     void readsTheHeaderFromAFile();
+    void multiScanFilesAsLibjpegDecodesThem_data();
+    void multiScanFilesAsLibjpegDecodesThem();
 };
 
 void TstJpegCodec::roundTrip_data()
@@ -551,6 +591,35 @@ void TstJpegCodec::readsTheHeaderFromAFile()
     QCOMPARE(readJpegFileSize(write(QStringLiteral("empty.jpg"), {})), std::nullopt);
     QCOMPARE(readJpegFileSize(write(QStringLiteral("cut.jpg"), good.left(100))), std::nullopt);
     QCOMPARE(readJpegFileSize(dir.filePath(QStringLiteral("gone.jpg"))), std::nullopt);
+}
+
+void TstJpegCodec::multiScanFilesAsLibjpegDecodesThem_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const QImage picture = detailedPicture(QSize(203, 157));
+    const QByteArray progressive = multiScanJpeg(picture);
+    QTest::newRow("progressive 4:2:0") << progressive;
+    QTest::newRow("progressive 4:4:4") << multiScanJpeg(picture, JpegScans::Progressive, 1, 1);
+    QTest::newRow("progressive grey")
+        << multiScanJpeg(picture, JpegScans::Progressive, 1, 1, true);
+    QTest::newRow("one scan per component")
+        << multiScanJpeg(picture, JpegScans::Sequential, 2, 1);
+    // Coefficients no scan reached must read as zero, as libjpeg's own
+    // memory gives them.
+    QTest::newRow("progressive, cut short") << progressive.left(progressive.size() / 3);
+}
+
+void TstJpegCodec::multiScanFilesAsLibjpegDecodesThem()
+{
+    QFETCH(QByteArray, bytes);
+    for (const int n : {1, 2, 8}) {
+        for (const bool fast : {false, true}) {
+            const auto decoded
+                = decodeJpeg(bytes, n, fast ? DctMethod::FastInteger : DctMethod::Default);
+            QVERIFY(decoded);
+            QCOMPARE(*decoded, plainDecode(bytes, n, fast));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TstJpegCodec)

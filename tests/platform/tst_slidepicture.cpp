@@ -3,49 +3,11 @@
 #include "platform/jpegscans.h"
 #include "platform/slidepicture.h"
 #include "support/browserfixture.h"
+#include "support/jpegfiles.h"
 
 #include <QTest>
 
-#include <cstdio>
-
-#include <jpeglib.h>
-
 namespace {
-// A progressive JPEG with the given chroma sampling (1, 1 for none), as a
-// camera or an editor that saves "progressive" writes it.
-QByteArray progressiveJpeg(const QImage &picture, int chromaH, int chromaV, bool gray = false)
-{
-    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_compress(&cinfo);
-    unsigned char *buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = JDIMENSION(rgb.width());
-    cinfo.image_height = JDIMENSION(rgb.height());
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    if (gray)
-        jpeg_set_colorspace(&cinfo, JCS_GRAYSCALE);
-    jpeg_set_quality(&cinfo, 90, TRUE);
-    cinfo.comp_info[0].h_samp_factor = chromaH;
-    cinfo.comp_info[0].v_samp_factor = chromaV;
-    jpeg_simple_progression(&cinfo);
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<uchar *>(rgb.constScanLine(int(cinfo.next_scanline)));
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    QByteArray bytes(reinterpret_cast<const char *>(buffer), qsizetype(size));
-    jpeg_destroy_compress(&cinfo);
-    std::free(buffer);
-    return bytes;
-}
-
 // Colour detail down to single pixels, so every coefficient matters.
 QImage detailed(QSize size)
 {
@@ -152,9 +114,9 @@ void TstSlidePicture::progressiveEighthFromFewScans()
     QFETCH(int, chromaV);
     QFETCH(bool, gray);
     const QByteArray progressive
-        = progressiveJpeg(detailed(QSize(203, 157)), chromaH, chromaV, gray);
-    const QByteArray few = scansNeededAtEighth(progressive);
-    QVERIFY(few.size() < progressive.size() * 3 / 4);
+        = multiScanJpeg(detailed(QSize(203, 157)), JpegScans::Progressive, chromaH, chromaV, gray);
+    const auto few = scansNeededAtEighth(progressive);
+    QVERIFY(few && few->size() < progressive.size() * 3 / 4);
 
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("p.jpg"));
@@ -166,9 +128,8 @@ void TstSlidePicture::progressiveEighthFromFewScans()
     QCOMPARE(slide.picture.image.size(), QSize(26, 20));
     QCOMPARE(slide.picture.image, *whole); // the same picture, pixel for pixel
 
-    // A baseline file is left whole.
-    const QByteArray baseline = BrowserFixture::pictureBytes(QSize(64, 48), "jpg");
-    QCOMPARE(scansNeededAtEighth(baseline), baseline);
+    // A baseline file is decoded as it is.
+    QVERIFY(!scansNeededAtEighth(BrowserFixture::pictureBytes(QSize(64, 48), "jpg")));
 }
 
 QTEST_MAIN(TstSlidePicture)
