@@ -42,6 +42,7 @@ int main(int argc, char *argv[])
     browser.DirectoryListBox1->setDirectory(photos.path());
     waitForSlides(browser);
     const int slides = browser.PanoramaColumns * browser.PanoramaRows;
+    const double afterPanorama = peakResidentMb();
 
     form.SpeedButton1Click(nullptr);
     browser.Timer1Timer(nullptr);
@@ -54,8 +55,9 @@ int main(int argc, char *argv[])
             form.SpeedButton6Click(form.SpeedButton4);
     }
     const double peak = peakResidentMb();
-    std::printf("%d slides of 24 MP photos, 20 steps at full scale, one turn; %.0f MB before\n",
-        slides, before);
+    std::printf("%d slides of 24 MP photos, 20 steps at full scale, one turn; %.0f MB before, "
+                "%.0f MB after the panorama\n",
+        slides, before, afterPanorama);
     std::printf(
         "peak memory: %.0f MB, limit: %.0f MB, ratio %.2f\n", peak, kLimitMb, peak / kLimitMb);
     form.close();

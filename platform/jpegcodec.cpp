@@ -1,7 +1,7 @@
 #include "platform/jpegcodec.h"
 
-#include "platform/jpegscans.h"
 #include "platform/jpegcoefficientmemory.h"
+#include "platform/jpegscans.h"
 
 #include <QFile>
 

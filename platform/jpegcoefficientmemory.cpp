@@ -9,8 +9,8 @@
 #include <sys/mman.h>
 #endif
 
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 // Everything here runs inside libjpeg, between its setjmp and longjmp: plain
 // C data only, and errors leave through the decoder's error_exit.

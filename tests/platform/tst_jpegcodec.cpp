@@ -170,16 +170,6 @@ QImage plainDecode(const QByteArray &bytes, int denominator, bool fastDct)
     return image;
 }
 
-// Colour detail down to single pixels, so every coefficient matters.
-QImage detailedPicture(QSize size)
-{
-    QImage image(size, QImage::Format_RGB32);
-    for (int y = 0; y < size.height(); ++y)
-        for (int x = 0; x < size.width(); ++x)
-            image.setPixel(x, y, qRgb((x * x + y) % 256, (x * 7 + y * y / 3) % 256, (x ^ y) % 256));
-    return image;
-}
-
 } // namespace
 
 class TstJpegCodec : public QObject {
@@ -600,10 +590,8 @@ void TstJpegCodec::multiScanFilesAsLibjpegDecodesThem_data()
     const QByteArray progressive = multiScanJpeg(picture);
     QTest::newRow("progressive 4:2:0") << progressive;
     QTest::newRow("progressive 4:4:4") << multiScanJpeg(picture, JpegScans::Progressive, 1, 1);
-    QTest::newRow("progressive grey")
-        << multiScanJpeg(picture, JpegScans::Progressive, 1, 1, true);
-    QTest::newRow("one scan per component")
-        << multiScanJpeg(picture, JpegScans::Sequential, 2, 1);
+    QTest::newRow("progressive grey") << multiScanJpeg(picture, JpegScans::Progressive, 1, 1, true);
+    QTest::newRow("one scan per component") << multiScanJpeg(picture, JpegScans::Sequential, 2, 1);
     // Coefficients no scan reached must read as zero, as libjpeg's own
     // memory gives them.
     QTest::newRow("progressive, cut short") << progressive.left(progressive.size() / 3);

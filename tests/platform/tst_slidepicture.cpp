@@ -7,18 +7,6 @@
 
 #include <QTest>
 
-namespace {
-// Colour detail down to single pixels, so every coefficient matters.
-QImage detailed(QSize size)
-{
-    QImage image(size, QImage::Format_RGB32);
-    for (int y = 0; y < size.height(); ++y)
-        for (int x = 0; x < size.width(); ++x)
-            image.setPixel(x, y, qRgb((x * x + y) % 256, (x * 7 + y * y / 3) % 256, (x ^ y) % 256));
-    return image;
-}
-} // namespace
-
 using Outcome = SlidePicture::Outcome;
 
 class TstSlidePicture : public QObject {
@@ -113,8 +101,8 @@ void TstSlidePicture::progressiveEighthFromFewScans()
     QFETCH(int, chromaH);
     QFETCH(int, chromaV);
     QFETCH(bool, gray);
-    const QByteArray progressive
-        = multiScanJpeg(detailed(QSize(203, 157)), JpegScans::Progressive, chromaH, chromaV, gray);
+    const QByteArray progressive = multiScanJpeg(
+        detailedPicture(QSize(203, 157)), JpegScans::Progressive, chromaH, chromaV, gray);
     const auto few = scansNeededAtEighth(progressive);
     QVERIFY(few && few->size() < progressive.size() * 3 / 4);
 

@@ -45,3 +45,12 @@ QByteArray multiScanJpeg(const QImage &picture, JpegScans scans, int lumaH, int 
     std::free(buffer);
     return bytes;
 }
+
+QImage detailedPicture(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, qRgb((x * x + y) % 256, (x * 7 + y * y / 3) % 256, (x ^ y) % 256));
+    return image;
+}

@@ -14,3 +14,6 @@ enum class JpegScans {
 // chroma (2 x 2 is 4:2:0, 1 x 1 is 4:4:4), or a greyscale one.
 QByteArray multiScanJpeg(const QImage &picture, JpegScans scans = JpegScans::Progressive,
     int lumaH = 2, int lumaV = 2, bool gray = false);
+
+// Colour detail down to single pixels, so every coefficient matters.
+QImage detailedPicture(QSize size);
