@@ -382,37 +382,38 @@ void TstSettings::badWidthKeepsTheStoredPlace()
 
 void TstSettings::storedPlaceKeptOnTheScreens_data()
 {
-    QTest::addColumn<QRect>("stored");
+    // The stored edges as four numbers: a damaged size makes no QRect.
+    QTest::addColumn<QList<int>>("stored"); // left, top, width, height
     QTest::addColumn<QRect>("expected"); // an empty size: the smallest the window can be
 
     const QRect area = screenArea();
     const int l = area.left(), t = area.top(), w = area.width(), h = area.height();
     constexpr int huge = 0x7fffffff;
-    QTest::newRow("fits: as stored") << QRect(120, 70, 640, 480) << QRect(120, 70, 640, 480);
-    QTest::newRow("huge size: the whole area") << QRect(50, 50, huge, huge) << area;
-    QTest::newRow("a little too large") << QRect(l, t, w + 1, h + 1) << area;
+    QTest::newRow("fits: as stored") << QList {120, 70, 640, 480} << QRect(120, 70, 640, 480);
+    QTest::newRow("huge size: the whole area") << QList {50, 50, huge, huge} << area;
+    QTest::newRow("a little too large") << QList {l, t, w + 1, h + 1} << area;
     QTest::newRow("past the right and bottom edges")
-        << QRect(6000, 5000, 500, 300) << QRect(l + w - 500, t + h - 300, 500, 300);
+        << QList {6000, 5000, 500, 300} << QRect(l + w - 500, t + h - 300, 500, 300);
     QTest::newRow("partly past them")
-        << QRect(l + w - 100, t + h - 100, 500, 300) << QRect(l + w - 500, t + h - 300, 500, 300);
+        << QList {l + w - 100, t + h - 100, 500, 300} << QRect(l + w - 500, t + h - 300, 500, 300);
     QTest::newRow("before the left and top edges")
-        << QRect(l - 500, t - 500, 500, 300) << QRect(l, t, 500, 300);
+        << QList {l - 500, t - 500, 500, 300} << QRect(l, t, 500, 300);
     QTest::newRow("the most negative place")
-        << QRect(INT_MIN, INT_MIN, 500, 300) << QRect(l, t, 500, 300);
-    QTest::newRow("no size") << QRect(l + 10, t + 20, 0, -5) << QRect(l + 10, t + 20, 0, 0);
+        << QList {INT_MIN, INT_MIN, 500, 300} << QRect(l, t, 500, 300);
+    QTest::newRow("no size") << QList {l + 10, t + 20, 0, -5} << QRect(l + 10, t + 20, 0, 0);
 }
 
 void TstSettings::storedPlaceKeptOnTheScreens()
 {
-    QFETCH(QRect, stored);
+    QFETCH(QList<int>, stored);
     QFETCH(QRect, expected);
     QVERIFY(screenArea().contains(QRect(120, 70, 640, 480)));
 
     startedForm();
-    storeInt(QStringLiteral("left"), stored.x());
-    storeInt(QStringLiteral("top"), stored.y());
-    storeInt(QStringLiteral("width"), stored.width());
-    storeInt(QStringLiteral("height"), stored.height());
+    storeInt(QStringLiteral("left"), stored[0]);
+    storeInt(QStringLiteral("top"), stored[1]);
+    storeInt(QStringLiteral("width"), stored[2]);
+    storeInt(QStringLiteral("height"), stored[3]);
 
     const auto form = startedForm();
     if (expected.isEmpty())
