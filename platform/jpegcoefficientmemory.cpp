@@ -75,12 +75,12 @@ struct JpegCoefficientMemory::Hooks {
         return static_cast<BlockArray *>(memory(cinfo)->arrays);
     }
 
-    static jvirt_barray_ptr requestArray(j_common_ptr cinfo, int pool, boolean preZero,
+    static jvirt_barray_ptr requestArray(j_common_ptr cinfo, int pool, boolean /*preZero*/,
         JDIMENSION blocksPerRow, JDIMENSION rowCount, JDIMENSION maxAccess)
     {
+        // A decoder asks for its arrays per image, never for good.
         if (pool != JPOOL_IMAGE)
-            return original(cinfo).request_virt_barray(
-                cinfo, pool, preZero, blocksPerRow, rowCount, maxAccess);
+            ERREXIT1(cinfo, JERR_BAD_POOL_ID, pool);
         // The block comes zero-filled, so pre-zeroing asks nothing more.
         auto *array = static_cast<BlockArray *>(
             cinfo->mem->alloc_small(cinfo, JPOOL_IMAGE, sizeof(BlockArray)));

@@ -37,7 +37,10 @@ for target in jpeg bitmap icon settings; do
     echo "fuzzing $target for $seconds s"
     # A single allocation of 256 MB from inputs of at most 64 KB is a bomb;
     # an input that takes 10 s is a stall.
-    "$build/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -max_len=65536 \
+    # Qt's warnings about each damaged input (libpng's among them) only hide
+    # the fuzzer's own report.
+    QT_LOGGING_RULES="default.warning=false" \
+        "$build/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -max_len=65536 \
         -timeout=10 -malloc_limit_mb=256 -rss_limit_mb=2048 -print_final_stats=1 \
         -dict="$dict" -artifact_prefix="$build/findings/$target-" \
         "${corpora[@]}"
