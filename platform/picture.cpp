@@ -11,6 +11,10 @@ namespace {
 void forceFormat(QImageReader &reader)
 {
     reader.setDecideFormatFromContent(false);
+    // Otherwise a file the forced reader refuses is handed to whichever
+    // reader knows its content: a GIF named .bmp would come out as a
+    // picture far larger than its file.
+    reader.setAutoDetectImageFormat(false);
     reader.setAutoTransform(false);
     // As large as the JPEG decoder takes: a gigabyte of pixels.
     reader.setAllocationLimit(1024);

@@ -100,6 +100,14 @@ void TstPictureHeaders::bitmapReaderRefusesClaimsBeyondItsFile()
     BrowserFixture::writeFile(
         path, hostile::bitmapClaim(QSize(16384, 16383), 8, 64, hostile::Coding::RunLength8));
     QVERIFY(!readBitmapFile(path));
+
+    // Pictures of other kinds named .bmp: a PNG, and a 30-byte GIF that
+    // claims 66 x 11335 pixels.
+    BrowserFixture::writeFile(path, BrowserFixture::pictureBytes(QSize(16, 12), "png"));
+    QVERIFY(!readBitmapFile(path));
+    BrowserFixture::writeFile(
+        path, QByteArray::fromBase64("R0lGODdhQgBHLEdCTSwAAAEALAAAAAAAAAAAAAAA"));
+    QVERIFY(!readBitmapFile(path));
 }
 
 void TstPictureHeaders::iconStarts_data()
