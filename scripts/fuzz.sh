@@ -37,11 +37,11 @@ for target in jpeg bitmap icon settings; do
     echo "fuzzing $target for $seconds s"
     # A single allocation of 256 MB from inputs of at most 64 KB is a bomb;
     # an input that takes 10 s is a stall.
-    # Qt's warnings about each damaged input (libpng's among them) only hide
-    # the fuzzer's own report.
-    QT_LOGGING_RULES="default.warning=false" \
-        "$build/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -max_len=65536 \
+    # libpng writes its complaint about each damaged embedded PNG straight to
+    # stderr, by the hundred thousand; they would bury the fuzzer's report.
+    # The fuzzer's status still decides the run (pipefail).
+    "$build/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -max_len=65536 \
         -timeout=10 -malloc_limit_mb=256 -rss_limit_mb=2048 -print_final_stats=1 \
         -dict="$dict" -artifact_prefix="$build/findings/$target-" \
-        "${corpora[@]}"
+        "${corpora[@]}" 2>&1 | grep -v '^libpng error: '
 done
