@@ -7,7 +7,6 @@
 #include "browser/preview.h"
 #include "browser/readahead.h"
 #include "platform/colorpanel.h"
-#include "platform/folderlist.h"
 #include "platform/speedbutton.h"
 
 #include <QApplication>
@@ -36,11 +35,7 @@ int main(int argc, char *argv[])
     TFormPreViews &browser = *form.FormPreViews;
     browser.Timer1Timer(nullptr);
     browser.JpegScale = 0;
-    browser.SlideSize = 4;
-    browser.NavigatorMode = 3;
-    layOutBrowser(browser, QSize(1856, 500));
-    browser.DirectoryListBox1->setDirectory(photos.path());
-    waitForSlides(browser);
+    fillPanorama(browser, photos.path(), QSize(1856, 500));
     const int slides = browser.PanoramaColumns * browser.PanoramaRows;
     const double afterPanorama = peakResidentMb();
 

@@ -46,12 +46,7 @@ int main(int argc, char *argv[])
     form.SpeedButton12Click(nullptr);
     TFormPreViews &browser = *form.FormPreViews;
     browser.Timer1Timer(nullptr);
-    // A full-HD window with the navigator hidden and the smallest slides.
-    browser.SlideSize = 4;
-    browser.NavigatorMode = 3;
-    layOutBrowser(browser, QSize(1910, 960));
-    browser.DirectoryListBox1->setDirectory(folder.path());
-    waitForSlides(browser);
+    fillPanorama(browser, folder.path(), QSize(1910, 960)); // a full-HD window
 
     const int columns = browser.PanoramaColumns;
     const int capacity = columns * browser.PanoramaRows;

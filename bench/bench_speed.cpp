@@ -110,11 +110,7 @@ int main(int argc, char *argv[])
     // The panorama of 150 slides: smallest slides, no navigator.
     form.SpeedButton12Click(nullptr);
     browser.Timer1Timer(nullptr);
-    browser.SlideSize = 4;
-    browser.NavigatorMode = 3;
-    layOutBrowser(browser, QSize(1856, 500));
-    browser.DirectoryListBox1->setDirectory(photos.path());
-    waitForSlides(browser);
+    fillPanorama(browser, photos.path(), QSize(1856, 500));
     const int capacity = browser.PanoramaColumns * browser.PanoramaRows;
     std::printf("panorama of %d x %d slides\n", browser.PanoramaColumns, browser.PanoramaRows);
     const double fill = medianMs(

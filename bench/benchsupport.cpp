@@ -2,6 +2,7 @@
 
 #include "browser/preview.h"
 #include "platform/colorpanel.h"
+#include "platform/folderlist.h"
 #include "platform/jpegcodec.h"
 
 #include <QCoreApplication>
@@ -140,4 +141,13 @@ void waitForSlides(TFormPreViews &browser)
 {
     while (browser.SlideBuildActive)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+void fillPanorama(TFormPreViews &browser, const QString &folder, QSize panel)
+{
+    browser.SlideSize = 4;
+    browser.NavigatorMode = 3;
+    layOutBrowser(browser, panel);
+    browser.DirectoryListBox1->setDirectory(folder);
+    waitForSlides(browser);
 }

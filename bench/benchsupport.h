@@ -27,6 +27,10 @@ void layOutBrowser(TFormPreViews &browser, QSize panel);
 // Runs the event loop, and with it the browser's timer, until the run of
 // slides under way has ended.
 void waitForSlides(TFormPreViews &browser);
+// Opens `folder` in a browser already in panorama mode, with the smallest
+// slides and the navigator hidden, laid out at `panel`, and waits until its
+// slides are all placed.
+void fillPanorama(TFormPreViews &browser, const QString &folder, QSize panel);
 
 // A photo-like picture: smooth gradients with fine noise, so its JPEG has
 // the size and entropy of a real camera's. Seeds give different pictures.
