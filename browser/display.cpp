@@ -14,6 +14,7 @@
 #include "platform/speedbutton.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QTimer>
 
@@ -82,37 +83,61 @@ void TFormPreViews::ListBox1Click(QObject *sender)
 
     if (kind == u"JPG" || kind == u"JPEG") {
         const int denominator = scaleDenominator(JpegScale);
-        const auto show = [&](QByteArray bytes, QImage decoded) {
-            ApplyPictureRect();
-            if (panorama)
-                buffers.giveBack(std::move(decoded));
-            else
-                ShowPicture(Picture {Picture::Kind::Jpeg, std::move(bytes), std::move(decoded)});
-            setTurnCommandsEnabled(!panorama);
-        };
-        if (auto ahead = readAhead->take(path, denominator)) {
-            // Decoded while the user looked at the previous picture.
-            FitPicture(ahead->fullSize.width(), ahead->fullSize.height());
-            show(std::move(ahead->bytes), std::move(ahead->image));
-        } else {
-            const auto bytes = readJpegFileBytes(path);
-            const auto size = bytes ? readJpegSize(*bytes) : std::nullopt;
+        if (panorama) {
+            // Hidden behind the slides: only its place is worked out, from
+            // the header, and the decoding threads have the cores to
+            // themselves.
+            const auto size = readJpegFileSize(path);
             if (!size) {
                 reportUnreadable(path, QStringLiteral("jpg(jpeg)"));
                 return;
             }
             FitPicture(size->width(), size->height());
-            // Decoded into a spare buffer, taken once the decoder has accepted
-            // the file: the previous picture stays on screen until the new one
-            // decoded whole.
-            QImage decoded;
-            const auto take
-                = [this](QSize output) { return buffers.take(output, QImage::Format_RGB32); };
-            if (!decodeJpegInto(*bytes, denominator, DctMethod::Default, decoded, take)) {
-                buffers.giveBack(std::move(decoded));
-                return;
+            ApplyPictureRect();
+            setTurnCommandsEnabled(false);
+        } else if (const auto shown = stillShown(path, denominator)) {
+            // Shown again unchanged, after a mode switch or a resize: refitted,
+            // not decoded anew.
+            FitPicture(shown->width(), shown->height());
+            ApplyPictureRect();
+            setTurnCommandsEnabled(true);
+        } else {
+            // Taken before reading, so a change made while it is read shows
+            // as a change.
+            const QFileInfo file(path);
+            ShownJpeg stamp {path, denominator, file.size(), file.lastModified(), {}, 0};
+            const auto show = [&](QByteArray bytes, QImage decoded, QSize fullSize) {
+                ApplyPictureRect();
+                ShowPicture(Picture {Picture::Kind::Jpeg, std::move(bytes), std::move(decoded)});
+                stamp.fullSize = fullSize;
+                stamp.imageKey = Image1->picture().image.cacheKey();
+                shownJpeg = stamp;
+                setTurnCommandsEnabled(true);
+            };
+            if (auto ahead = readAhead->take(path, denominator)) {
+                // Decoded while the user looked at the previous picture.
+                FitPicture(ahead->fullSize.width(), ahead->fullSize.height());
+                show(std::move(ahead->bytes), std::move(ahead->image), ahead->fullSize);
+            } else {
+                const auto bytes = readJpegFileBytes(path);
+                const auto size = bytes ? readJpegSize(*bytes) : std::nullopt;
+                if (!size) {
+                    reportUnreadable(path, QStringLiteral("jpg(jpeg)"));
+                    return;
+                }
+                FitPicture(size->width(), size->height());
+                // Decoded into a spare buffer, taken once the decoder has
+                // accepted the file: the previous picture stays on screen
+                // until the new one decoded whole.
+                QImage decoded;
+                const auto take
+                    = [this](QSize output) { return buffers.take(output, QImage::Format_RGB32); };
+                if (!decodeJpegInto(*bytes, denominator, DctMethod::Default, decoded, take)) {
+                    buffers.giveBack(std::move(decoded));
+                    return;
+                }
+                show(*bytes, std::move(decoded), *size);
             }
-            show(*bytes, std::move(decoded));
         }
     } else if (kind == u"BMP") {
         Picture bitmap;
@@ -185,6 +210,19 @@ void TFormPreViews::readNextAhead()
     // picture's is likely to be reused as it is.
     readAhead->start(
         path, denominator, buffers.take(Image1->picture().image.size(), QImage::Format_RGB32));
+}
+
+std::optional<QSize> TFormPreViews::stillShown(const QString &path, int denominator) const
+{
+    const QImage &shown = Image1->picture().image;
+    // A turned picture or another file's is a different image.
+    if (shown.isNull() || shown.cacheKey() != shownJpeg.imageKey || shownJpeg.path != path
+        || shownJpeg.denominator != denominator)
+        return std::nullopt;
+    const QFileInfo now(path);
+    if (now.size() != shownJpeg.size || now.lastModified() != shownJpeg.modified)
+        return std::nullopt;
+    return shownJpeg.fullSize;
 }
 
 void TFormPreViews::ShowPicture(Picture picture)

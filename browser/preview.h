@@ -6,12 +6,14 @@
 #include "platform/savepicturedialog.h"
 #include "platform/slidepicture.h"
 
+#include <QDateTime>
 #include <QImage>
 #include <QWidget>
 
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class ColorPanel;
 class DriveBox;
@@ -201,6 +203,7 @@ private:
     void applySlideGeometry();
     // display.cpp
     void setTurnCommandsEnabled(bool enabled);
+    std::optional<QSize> stillShown(const QString &path, int denominator) const;
     void reportUnreadable(const QString &path, const QString &kindText);
     // timer.cpp
     void paceTimer();
@@ -225,6 +228,16 @@ private:
     void recordInHistory(const QString &folder);
 
     TForm1 *mainForm = nullptr;
+    // The JPEG file Image1 shows as decoded from it, with the file's stamp.
+    struct ShownJpeg {
+        QString path;
+        int denominator = 0;
+        qint64 size = -1;
+        QDateTime modified;
+        QSize fullSize;
+        qint64 imageKey = 0; // of the image as shown; a turn shows another
+    };
+    ShownJpeg shownJpeg;
     PictureBuffers buffers; // pixels of pictures let go, reused by the next decode or turn
 };
 

@@ -1,0 +1,107 @@
+// Times what a user waits for after a key press, through the real window:
+// the shortcut, its handler, the browser's own timer and the painting of
+// every slide, next to bare libjpeg-turbo decodes of the same files in the
+// same run. The window is shown (offscreen unless QT_QPA_PLATFORM says
+// otherwise), so each slide is drawn as on a screen.
+#include "benchsupport.h"
+
+#include "app/main.h"
+#include "browser/preview.h"
+#include "platform/picturecontrol.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+constexpr int kFiles = 150;
+constexpr int kRuns = 5;
+
+// Runs the event loop until the browser has nothing left to do and every
+// update it asked for has been painted.
+void waitUntilIdle(TFormPreViews &browser)
+{
+    while (browser.ModeSwitchPending || browser.SlideBuildActive)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+int slidesOnShow(const TFormPreViews &browser)
+{
+    return int(std::count_if(browser.SlideImages.begin(), browser.SlideImages.end(),
+        [](const PictureControl *slide) { return slide && slide->isVisible(); }));
+}
+
+// Presses a key on the main window as a user would, and waits for the
+// window to settle.
+double pressAndWait(TForm1 &form, Qt::Key key)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QTest::keyClick(&form, key, Qt::AltModifier);
+    waitUntilIdle(*form.FormPreViews);
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const BenchEnvironment environment;
+    QApplication application(argc, argv);
+
+    QTemporaryDir temporary;
+    writePhotoFolder(temporary.path(), kFiles, QSize(4000, 3000));
+
+    const QString startDir = QDir::currentPath();
+    TForm1 form;
+    form.FormCreate();
+    form.WriteSettingString(QStringLiteral("filedir"), temporary.path());
+    form.setGeometry(0, 0, 1920, 1080); // a full-HD screen
+    form.show();
+    form.activateWindow();
+    if (!QTest::qWaitForWindowActive(&form)) {
+        std::printf("the window could not be shown\n");
+        return 1;
+    }
+    // Started on the folder in photo mode, as from the command line.
+    QTest::keyClick(&form, Qt::Key_F, Qt::AltModifier);
+    if (!form.FormPreViews) {
+        std::printf("the browser did not open\n");
+        return 1;
+    }
+    TFormPreViews &browser = *form.FormPreViews;
+    waitUntilIdle(browser);
+
+    // The bare decodes run between the presses, so both see the same load.
+    std::vector<double> fills;
+    std::vector<double> bares;
+    int placed = pressAndWait(form, Qt::Key_P) > 0 ? slidesOnShow(browser) : 0;
+    for (int run = 0; run < kRuns; ++run) {
+        pressAndWait(form, Qt::Key_F);
+        bares.push_back(
+            medianMs([&] { bareDecodeFiles(temporary.path(), 0, placed, 8, true); }, 1));
+        fills.push_back(pressAndWait(form, Qt::Key_P));
+        placed = slidesOnShow(browser);
+    }
+    std::sort(fills.begin(), fills.end());
+    std::sort(bares.begin(), bares.end());
+    const double fill = fills[fills.size() / 2];
+    const double bare = bares[bares.size() / 2];
+
+    std::printf("%d photos of 12 MP in a %d x %d window; %d slides; median of %d runs\n", kFiles,
+        form.width(), form.height(), placed, kRuns);
+    std::printf("panorama from the key: %.0f ms, serial bare decodes: %.0f ms, ratio %.2f\n", fill,
+        bare, fill / bare);
+
+    form.close();
+    QDir::setCurrent(startDir);
+    return 0;
+}
