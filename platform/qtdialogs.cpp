@@ -18,6 +18,7 @@ QMessageBox::StandardButtons standardButtons(Dialogs::Buttons buttons)
     case Dialogs::Buttons::OkCancel:
         return QMessageBox::Ok | QMessageBox::Cancel;
     case Dialogs::Buttons::YesNo:
+    case Dialogs::Buttons::YesNoDefaultNo:
         return QMessageBox::Yes | QMessageBox::No;
     case Dialogs::Buttons::YesNoCancel:
         return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
@@ -72,6 +73,8 @@ int QtDialogs::messageBox(const QString &text, const QString &caption, Buttons b
     // Whoever is asked sees the ordinary pointer, also in the middle of long work.
     const AskingCursor asking;
     QMessageBox box(boxIcon(icon), caption, text, standardButtons(buttons));
+    if (buttons == Buttons::YesNoDefaultNo)
+        box.setDefaultButton(QMessageBox::No);
     return result(box.exec());
 }
 
@@ -108,6 +111,7 @@ bool QtDialogs::savePicture(SavePictureDialog &dialog)
     QFileDialog box(nullptr, QStringLiteral("Сохранить как"), dialog.InitialDir);
     box.setAcceptMode(QFileDialog::AcceptSave);
     box.setFileMode(QFileDialog::AnyFile);
+    // The program asks itself before another file is replaced.
     box.setOption(QFileDialog::DontConfirmOverwrite);
     box.setNameFilters(filters);
     if (!filters.isEmpty())
