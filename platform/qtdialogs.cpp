@@ -1,6 +1,7 @@
 #include "platform/qtdialogs.h"
 
 #include "platform/busycursor.h"
+#include "platform/picturepreview.h"
 #include "platform/savepicturedialog.h"
 
 #include <QColorDialog>
@@ -113,6 +114,9 @@ bool QtDialogs::savePicture(SavePictureDialog &dialog)
     box.setFileMode(QFileDialog::AnyFile);
     // The program asks itself before another file is replaced.
     box.setOption(QFileDialog::DontConfirmOverwrite);
+    // Drawn by Qt, so a preview of the picture pointed at stands beside the list.
+    box.setOption(QFileDialog::DontUseNativeDialog);
+    addPicturePreview(box);
     box.setNameFilters(filters);
     if (!filters.isEmpty())
         box.selectNameFilter(filters[dialog.shownFilterIndex() - 1]);
