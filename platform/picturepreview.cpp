@@ -4,6 +4,7 @@
 #include "platform/jpegcodec.h"
 #include "platform/picture.h"
 
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -52,6 +53,40 @@ QImage previewPicture(const QString &path, QSize box)
     return image->scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
+namespace {
+void showPreview(QLabel &preview, const QString &path)
+{
+    const QImage picture = previewPicture(path, preview.contentsRect().size());
+    if (picture.isNull())
+        preview.clear();
+    else
+        preview.setPixmap(QPixmap::fromImage(picture));
+}
+
+// The name the dialog opens with is no current item of its list: the
+// preview shows it when the dialog appears.
+class OnShow : public QObject {
+public:
+    OnShow(QFileDialog &dialog, QLabel &preview)
+        : QObject(&preview), dialog(dialog), preview(preview)
+    {
+        dialog.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == &dialog && event->type() == QEvent::Show)
+            showPreview(preview, dialog.selectedFiles().value(0));
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QFileDialog &dialog;
+    QLabel &preview;
+};
+} // namespace
+
 QLabel *addPicturePreview(QFileDialog &dialog)
 {
     // The dialog drawn by Qt lays its parts out on a grid whose row 1 holds
@@ -66,14 +101,8 @@ QLabel *addPicturePreview(QFileDialog &dialog)
     preview->setAlignment(Qt::AlignCenter);
     preview->setFrameShape(QFrame::StyledPanel);
     grid->addWidget(preview, 1, grid->columnCount());
-    QObject::connect(
-        &dialog, &QFileDialog::currentChanged, preview, [preview](const QString &path) {
-            const QSize box = preview->contentsRect().size();
-            const QImage picture = previewPicture(path, box);
-            if (picture.isNull())
-                preview->clear();
-            else
-                preview->setPixmap(QPixmap::fromImage(picture));
-        });
+    QObject::connect(&dialog, &QFileDialog::currentChanged, preview,
+        [preview](const QString &path) { showPreview(*preview, path); });
+    new OnShow(dialog, *preview);
     return preview;
 }

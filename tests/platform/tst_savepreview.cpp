@@ -16,6 +16,7 @@ private slots:
 
     void showsTheFilePointedAt_data();
     void showsTheFilePointedAt();
+    void showsTheNameItOpensWith();
 
 private:
     QString path(const QString &name) const { return QDir(folder->path()).filePath(name); }
@@ -80,6 +81,20 @@ void TstSavePreview::showsTheFilePointedAt()
     QCOMPARE(shown.size(), expected);
     const QRgb corner = shown.toImage().pixel(2, 2);
     QVERIFY(qAbs(qRed(corner) - qRed(topLeft)) < 48 && qAbs(qBlue(corner) - qBlue(topLeft)) < 48);
+}
+
+void TstSavePreview::showsTheNameItOpensWith()
+{
+    BrowserFixture::writeFile(
+        path(QStringLiteral("p.jpg")), BrowserFixture::pictureBytes(QSize(64, 48), "jpg"));
+    QFileDialog dialog(nullptr, QString(), folder->path());
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    QLabel *preview = addPicturePreview(dialog);
+    QVERIFY(preview);
+    dialog.selectFile(QStringLiteral("p.jpg"));
+    dialog.show();
+    QVERIFY(!preview->pixmap().isNull());
 }
 
 QTEST_MAIN(TstSavePreview)
