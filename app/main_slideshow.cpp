@@ -3,6 +3,7 @@
 #include "app/main.h"
 
 #include "browser/preview.h"
+#include "platform/dialogs.h"
 #include "platform/speedbutton.h"
 
 #include <QComboBox>
@@ -68,10 +69,13 @@ void TForm1::pauseTyped()
 }
 
 // One tick of the slideshow's count. It stands still while no browser is
-// open and while the browser builds slides, so building adds to the pause.
+// open and while the browser builds slides, so building adds to the pause;
+// and while any window of the program asks something, so a command waiting
+// for its answer still finds the picture it was given for, and a box
+// reporting an unreadable file does not get another behind it every pause.
 void TForm1::countSlideshowTick()
 {
-    if (!BrowserOpen || FormPreViews->SlideBuildActive)
+    if (!BrowserOpen || FormPreViews->SlideBuildActive || openModalWindows() > 0)
         return;
     // A typed pause makes the index -1, so the pause is never below 3.
     const qint64 pause = std::max<qint64>(qint64(PauseIndex) + 4, 1);

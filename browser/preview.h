@@ -173,14 +173,27 @@ public:
     // Puts a picture's bytes into the file being written; tests put a
     // failing one here.
     std::function<bool(QIODevice &, const QByteArray &)> PictureDataWriter = writeWhole;
+    // What a save command takes when it starts: the file and the picture
+    // shown then, whatever the view shows by the time its dialog closes.
+    struct ShownFile {
+        QString path;
+        QString kind; // FileKind of its name
+        Picture picture;
+    };
     // fileops/save.cpp
     void Save1Click(QObject *sender);
     void Save2Click(QObject *sender);
-    void WritePicture(const QString &FromKind, const QString &ToKind, const QString &BaseName);
+    // Writes `From`'s picture as `ToKind` to the full path `Target`.
+    void WritePicture(const ShownFile &From, const QString &ToKind, const QString &Target);
     // fileops/delete.cpp
     void Delete1Click(QObject *sender);
     // fileops/clipboard.cpp
     void CopyClip1Click(QObject *sender);
+    // fileops/reselect.cpp
+    // After a file command changed the folder: scans it again, then selects
+    // and shows the file `name` when it is listed, else the one at `row`
+    // (the last when fewer are left), and keeps the folder as "filedir".
+    void RescanAndShow(const QString &name, int row);
 
     // The folder the list shows, as the scan and the history record it.
     QString FolderText() const;

@@ -10,6 +10,19 @@ QString extensionForKind(const QString &kind)
     return QString();
 }
 
+QString targetFileName(const QString &chosen, const QString &toKind)
+{
+    const QString extension = extensionForKind(toKind);
+    if (extension.isEmpty())
+        return QString();
+    const qsizetype dot = chosen.lastIndexOf(u'.');
+    if (dot <= chosen.lastIndexOf(u'/'))
+        return chosen + extension;
+    const QString typed = chosen.mid(dot);
+    return chosen.left(dot)
+        + (typed.compare(extension, Qt::CaseInsensitive) == 0 ? typed : extension);
+}
+
 std::optional<QByteArray> pictureFileData(const Picture &shown, const QString &toKind)
 {
     if (shown.isEmpty())

@@ -11,6 +11,13 @@
 // empty for a kind the program does not write.
 QString extensionForKind(const QString &kind);
 
+// The file a `toKind` picture chosen as `chosen` is written to: the chosen
+// path without the extension of its file-name part (a dot in a folder's
+// name stays), then that extension again when it names `toKind` in any
+// letter case (IMG_0001.JPG stays itself), else extensionForKind(toKind).
+// Empty for a kind the program does not write.
+QString targetFileName(const QString &chosen, const QString &toKind);
+
 // The data of a `toKind` file made from the picture the view holds:
 // - "JPG", "JPEG": a JPEG picture's data exactly as read (whatever scale it
 //   is shown at), or a bitmap (a BMP file or any turned picture) encoded

@@ -6,6 +6,7 @@
 #include "platform/fileattributes.h"
 
 #include <QFileInfo>
+#include <QListWidget>
 
 void TFormPreViews::Delete1Click(QObject *)
 {
@@ -13,6 +14,7 @@ void TFormPreViews::Delete1Click(QObject *)
     if (name.isEmpty())
         return;
     const QString path = FilePath(name);
+    const int row = ListBox1->currentRow();
     const int answer
         = dialogs().messageBox(QStringLiteral("   Вы уверены, что хотите удалить файл\n ") + path,
             QStringLiteral("Вопрос?"), Dialogs::Buttons::YesNo, Dialogs::Icon::None);
@@ -21,7 +23,8 @@ void TFormPreViews::Delete1Click(QObject *)
     // Whether it went is judged by looking afterwards: a file already gone
     // is no error.
     deleteFile(path);
-    DirectoryListBox1Change(nullptr);
+    // The file that followed takes the deleted one's place in the list.
+    RescanAndShow(QString(), row);
     if (QFileInfo::exists(path)) {
         dialogs().messageBox(QStringLiteral("Файл ") + path
                 + QStringLiteral(" не удален!\nВозможно он защищен от записи (readonly)!"),

@@ -11,6 +11,7 @@
 #include "platform/folderlist.h"
 #include "platform/picturecontrol.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <array>
@@ -29,13 +30,6 @@ constexpr std::array<SaveEntry, 4> kSaveEntries {{
     {u"ICO", u"ICO Image File (*.ico)|*.ico"},
 }};
 
-// The chosen path without the extension of its file-name part; a dot in a
-// folder's name is left alone.
-QString baseName(const QString &chosen)
-{
-    const qsizetype dot = chosen.lastIndexOf(u'.');
-    return dot > chosen.lastIndexOf(u'/') ? chosen.left(dot) : chosen;
-}
 } // namespace
 
 void TFormPreViews::Save1Click(QObject *)
@@ -43,16 +37,17 @@ void TFormPreViews::Save1Click(QObject *)
     const QString name = selectedFileName(*ListBox1);
     if (!name.contains(u'.'))
         return;
-    const QString kind = FileKind(name);
+    // Taken before the dialog: the view may move on while it is open.
+    const ShownFile from {FilePath(name), FileKind(name), Image1->picture()};
     for (const SaveEntry &entry : kSaveEntries) {
-        if (entry.kind == kind)
+        if (entry.kind == from.kind)
             SavePictureDialog1.Filter = entry.filter.toString();
     }
     SavePictureDialog1.FileName = name;
     SavePictureDialog1.InitialDir = DirectoryListBox1->Directory();
     if (!SavePictureDialog1.Execute())
         return;
-    WritePicture(kind, kind, baseName(SavePictureDialog1.FileName));
+    WritePicture(from, from.kind, targetFileName(SavePictureDialog1.FileName, from.kind));
 }
 
 void TFormPreViews::Save2Click(QObject *)
@@ -60,6 +55,7 @@ void TFormPreViews::Save2Click(QObject *)
     const QString name = selectedFileName(*ListBox1);
     if (!name.contains(u'.'))
         return;
+    const ShownFile from {FilePath(name), FileKind(name), Image1->picture()};
     QStringList entries;
     for (const SaveEntry &entry : kSaveEntries)
         entries << entry.filter.toString();
@@ -71,14 +67,14 @@ void TFormPreViews::Save2Click(QObject *)
     const int index = SavePictureDialog1.FilterIndex;
     if (index < 1 || index > int(kSaveEntries.size()))
         return;
-    WritePicture(FileKind(name), kSaveEntries[index - 1].kind.toString(),
-        baseName(SavePictureDialog1.FileName));
+    const QString toKind = kSaveEntries[index - 1].kind.toString();
+    WritePicture(from, toKind, targetFileName(SavePictureDialog1.FileName, toKind));
 }
 
 void TFormPreViews::WritePicture(
-    const QString &FromKind, const QString &ToKind, const QString &BaseName)
+    const ShownFile &From, const QString &ToKind, const QString &Target)
 {
-    if ((FromKind == u"ICO") != (ToKind == u"ICO")) {
+    if ((From.kind == u"ICO") != (ToKind == u"ICO")) {
         dialogs().messageBox(
             QStringLiteral("    Выбранная Вами конвертация файлов возможна, но для\n"
                            "фото не имеет смысла, поэтому в программе не "
@@ -86,20 +82,28 @@ void TFormPreViews::WritePicture(
             QStringLiteral("А зачем??"), Dialogs::Buttons::Ok, Dialogs::Icon::None);
         return;
     }
-    const QString extension = extensionForKind(ToKind);
-    if (extension.isEmpty())
+    if (Target.isEmpty())
         return;
-    const QString target = BaseName + extension;
+    const QFileInfo target(Target);
+    // Another picture is not replaced unasked; the shown file saved under
+    // its own name is what "Сохранить" is for.
+    if (target.isFile() && target != QFileInfo(From.path)) {
+        const int answer = dialogs().messageBox(QStringLiteral("   Файл ") + Target
+                + QStringLiteral(" уже существует.\n Заменить его?"),
+            QStringLiteral("Вопрос?"), Dialogs::Buttons::YesNoDefaultNo, Dialogs::Icon::None);
+        if (answer != Dialogs::Yes)
+            return;
+    }
 
     bool written = false;
     // Encoding and writing a large picture take a while.
-    if (const BusyCursor busy; const auto data = pictureFileData(Image1->picture(), ToKind)) {
+    if (const BusyCursor busy; const auto data = pictureFileData(From.picture, ToKind)) {
         // A read-only target is made writable first; if it stays read-only
         // the write below refuses it and the failure is reported.
-        if (QFileInfo(target).isFile())
-            setNormalAttributes(target);
+        if (target.isFile())
+            setNormalAttributes(Target);
         written = writeFileAtomically(
-            target, [&](QIODevice &device) { return PictureDataWriter(device, *data); });
+            Target, [&](QIODevice &device) { return PictureDataWriter(device, *data); });
     }
     if (!written) {
         dialogs().showMessage(QStringLiteral("    Ошибка сохранения файла!\n"
@@ -109,5 +113,10 @@ void TFormPreViews::WritePicture(
         if (ToKind == u"BMP")
             return;
     }
-    DirectoryListBox1Change(nullptr);
+    // The saved picture is shown when it went into the folder shown, so
+    // the user goes on from where they were.
+    if (target.absoluteDir() == QDir(DirectoryListBox1->Directory()))
+        RescanAndShow(target.fileName(), 0);
+    else
+        DirectoryListBox1Change(nullptr);
 }

@@ -13,7 +13,8 @@ struct SavePictureDialog;
 // tests can answer them from a script instead of a modal loop.
 class Dialogs {
 public:
-    enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
+    // YesNoDefaultNo: Enter answers No, for questions whose Yes loses something.
+    enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, YesNoDefaultNo };
     enum class Icon { None, Information, Warning, Error, Question };
     // The answers keep the numbers of the message boxes they stand in for.
     enum Result { Ok = 1, Cancel = 2, Yes = 6, No = 7 };
@@ -34,8 +35,15 @@ public:
     virtual int execModal(std::unique_ptr<QDialog> dialog) = 0;
 };
 
+// The service in use. Every call through it counts as an open modal window
+// for as long as it lasts, whichever service answers.
 Dialogs &dialogs();
 void installDialogs(std::unique_ptr<Dialogs> service);
+
+// How many of the program's modal windows are open now, nested ones each
+// counted. While one is open, the program's timers must not act on what the
+// window was opened about (the slideshow does not step).
+int openModalWindows();
 
 // The title every standard box carries.
 QString applicationTitle();

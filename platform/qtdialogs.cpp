@@ -1,6 +1,7 @@
 #include "platform/qtdialogs.h"
 
 #include "platform/busycursor.h"
+#include "platform/picturepreview.h"
 #include "platform/savepicturedialog.h"
 
 #include <QColorDialog>
@@ -18,6 +19,7 @@ QMessageBox::StandardButtons standardButtons(Dialogs::Buttons buttons)
     case Dialogs::Buttons::OkCancel:
         return QMessageBox::Ok | QMessageBox::Cancel;
     case Dialogs::Buttons::YesNo:
+    case Dialogs::Buttons::YesNoDefaultNo:
         return QMessageBox::Yes | QMessageBox::No;
     case Dialogs::Buttons::YesNoCancel:
         return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
@@ -72,6 +74,8 @@ int QtDialogs::messageBox(const QString &text, const QString &caption, Buttons b
     // Whoever is asked sees the ordinary pointer, also in the middle of long work.
     const AskingCursor asking;
     QMessageBox box(boxIcon(icon), caption, text, standardButtons(buttons));
+    if (buttons == Buttons::YesNoDefaultNo)
+        box.setDefaultButton(QMessageBox::No);
     return result(box.exec());
 }
 
@@ -108,7 +112,11 @@ bool QtDialogs::savePicture(SavePictureDialog &dialog)
     QFileDialog box(nullptr, QStringLiteral("Сохранить как"), dialog.InitialDir);
     box.setAcceptMode(QFileDialog::AcceptSave);
     box.setFileMode(QFileDialog::AnyFile);
+    // The program asks itself before another file is replaced.
     box.setOption(QFileDialog::DontConfirmOverwrite);
+    // Drawn by Qt, so a preview of the picture pointed at stands beside the list.
+    box.setOption(QFileDialog::DontUseNativeDialog);
+    addPicturePreview(box);
     box.setNameFilters(filters);
     if (!filters.isEmpty())
         box.selectNameFilter(filters[dialog.shownFilterIndex() - 1]);

@@ -8,7 +8,8 @@
 // A save-picture dialog as its window keeps it between showings. The window
 // sets the filter, the file name and the initial folder before each use;
 // the entry the user chose stays in FilterIndex, so the next showing opens
-// on it. No overwrite prompt and no default extension.
+// on it. No overwrite prompt of its own (the window asks before another
+// file is replaced) and no default extension.
 struct SavePictureDialog {
     explicit SavePictureDialog(QString filter = {}) : Filter(std::move(filter)) { }
 

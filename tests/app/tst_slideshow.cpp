@@ -38,6 +38,8 @@ private slots:
     void stepByHandStopsTheSlideshow();
     void buildingTicksDoNotCount();
     void closingTheBrowserKeepsTheSwitchDown();
+    void noStepWhileAWindowIsOpen_data();
+    void noStepWhileAWindowIsOpen();
     void informationLine_data();
     void informationLine();
     void informationLineOfAnEmptyFolder();
@@ -313,6 +315,69 @@ void TstSlideshow::buildingTicksDoNotCount()
     settle();
     // Counting again once the slide is built: the next step after 4 more.
     QCOMPARE(stepsWithin(4), QList<int> {4});
+}
+
+void TstSlideshow::noStepWhileAWindowIsOpen_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::newRow("save dialog, then Enter") << QStringLiteral("save");
+    QTest::newRow("save-as dialog, then Enter") << QStringLiteral("save as");
+    QTest::newRow("delete question, answered No") << QStringLiteral("question");
+    QTest::newRow("colour dialog, cancelled") << QStringLiteral("colour");
+}
+
+void TstSlideshow::noStepWhileAWindowIsOpen()
+{
+    QFETCH(QString, window);
+
+    // Three photos, each of its own size, so a written file tells whose it is.
+    for (int i = 0; i < 3; ++i) {
+        BrowserFixture::writeFile(path(QStringLiteral("p%1.jpg").arg(i, 2, 10, QLatin1Char('0'))),
+            BrowserFixture::pictureBytes(QSize(16 + 8 * i, 12), "jpg"));
+    }
+    const QByteArray own = [this] {
+        QFile file(path(QStringLiteral("p00.jpg")));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    form->WriteSettingInt(QStringLiteral("pausa"), 0);
+    TFormPreViews &browser = openFolder(0, 0);
+    switchDown();
+    QCOMPARE(browser.ListBox1->currentRow(), 0);
+
+    // The user leaves the window open for longer than two pauses.
+    QList<int> rowsWhileOpen;
+    fixture->box->whileOpen = [&] {
+        for (int s = 0; s < 10; ++s) {
+            second();
+            rowsWhileOpen << browser.ListBox1->currentRow();
+        }
+    };
+    if (window == u"save") {
+        fixture->box->saveAnswers.push_back(
+            ScriptedDialogs::SaveAnswer {path(QStringLiteral("p00.jpg"))});
+        browser.Save1->trigger();
+    } else if (window == u"save as") {
+        fixture->box->saveAnswers.push_back(
+            ScriptedDialogs::SaveAnswer {path(QStringLiteral("copy.jpg")), 1});
+        browser.Save2->trigger();
+    } else if (window == u"question") {
+        fixture->box->boxAnswers.push_back(Dialogs::No);
+        browser.Delete1->trigger();
+    } else {
+        fixture->box->colorAnswers.push_back(std::nullopt);
+        form->ButtonColor->trigger();
+    }
+    fixture->box->whileOpen = nullptr;
+    QCOMPARE(fixture->box->shown().size(), 1);
+    QCOMPARE(rowsWhileOpen, QList<int>(10, 0));
+    // What was written is the photo the command was given for.
+    const QString written
+        = window == u"save as" ? QStringLiteral("copy.jpg") : QStringLiteral("p00.jpg");
+    QFile file(path(written));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), own);
+    // Once the window is closed the slideshow goes on.
+    QVERIFY(!stepsWithin(8).isEmpty());
 }
 
 void TstSlideshow::closingTheBrowserKeepsTheSwitchDown()

@@ -35,6 +35,8 @@ private slots:
     void copiesThePictureAsShown();
     void iconLeavesTheClipboard();
     void nothingWithoutABrowser();
+    void copyKeyWhereverTheFocusIs_data();
+    void copyKeyWhereverTheFocusIs();
 
 private:
     QString path(const QString &name) const { return QDir(folder->path()).filePath(name); }
@@ -131,6 +133,58 @@ void TstClipboard::nothingWithoutABrowser()
     fixture->form->CopyClipBoard2Click(nullptr);
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("after"));
     QVERIFY(fixture->box->shown().isEmpty());
+}
+
+void TstClipboard::copyKeyWhereverTheFocusIs_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("mode");
+    const QString files = QStringLiteral("files");
+    QTest::newRow("icon, file list") << QStringLiteral("a.ico") << files << 0;
+    QTest::newRow("icon, folder list") << QStringLiteral("a.ico") << QStringLiteral("folders") << 0;
+    QTest::newRow("photo, file list") << QStringLiteral("a.jpg") << files << 0;
+    QTest::newRow("photo, folder list")
+        << QStringLiteral("a.jpg") << QStringLiteral("folders") << 0;
+    // No copy in the panorama, and the list's own is not let in either.
+    QTest::newRow("panorama, file list") << QStringLiteral("a.jpg") << files << 2;
+}
+
+void TstClipboard::copyKeyWhereverTheFocusIs()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, focus);
+    QFETCH(int, mode);
+
+    BrowserFixture::touch(path(name));
+    openFolder();
+    if (mode == 2) {
+        fixture->form->SpeedButton12Click(nullptr);
+        for (int i = 0; i < 100 && (browser->ModeSwitchPending || browser->SlideBuildActive); ++i)
+            fixture->tick();
+        QVERIFY(!browser->CopyClip1->isEnabled());
+        QVERIFY(!fixture->form->CopyClipBoard2->isEnabled());
+    }
+    TForm1 &form = *fixture->form;
+    form.show();
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QWidget *control = focus == u"files" ? static_cast<QWidget *>(browser->ListBox1)
+                                         : static_cast<QWidget *>(browser->DirectoryListBox1);
+    control->setFocus();
+    QVERIFY(control->hasFocus());
+
+    // Ctrl+C as the user presses it, not the list's own copy of its text.
+    QTest::keyClick(control, Qt::Key_C, Qt::ControlModifier);
+    if (name.endsWith(u".ico") || mode == 2) {
+        QCOMPARE(fixture->box->texts(QStringLiteral("message")),
+            mode == 2 ? QStringList() : QStringList {kIconMessage});
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+        QVERIFY(!QGuiApplication::clipboard()->mimeData()->hasImage());
+    } else {
+        QVERIFY(fixture->box->shown().isEmpty());
+        QCOMPARE(QGuiApplication::clipboard()->image().size(), QSize(16, 12));
+    }
 }
 
 QTEST_MAIN(TstClipboard)

@@ -40,7 +40,8 @@ private slots:
 
     void questionNamesThePath();
     void questionInTheRoot();
-    void yesDeletesAndSelectsTheFirstFile();
+    void yesDeletesAndShowsTheNextFile_data();
+    void yesDeletesAndShowsTheNextFile();
     void readOnlyFileStaysAndIsReported();
     void fileAlreadyGoneIsNoError();
     void lastPictureLeavesNothingToActOn();
@@ -111,18 +112,40 @@ void TstDelete::questionInTheRoot()
         QStringList {question(QStringLiteral("/brindlewick-none.jpg"))});
 }
 
-void TstDelete::yesDeletesAndSelectsTheFirstFile()
+void TstDelete::yesDeletesAndShowsTheNextFile_data()
 {
-    openFolder({QStringLiteral("a.jpg"), QStringLiteral("b.bmp"), QStringLiteral("c.jpg")});
-    select(QStringLiteral("b.bmp"));
+    QTest::addColumn<QString>("deleted");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("first: the second") << QStringLiteral("a.jpg") << QStringLiteral("b.bmp");
+    QTest::newRow("middle: the one after") << QStringLiteral("b.bmp") << QStringLiteral("c.jpg");
+    QTest::newRow("last: the new last") << QStringLiteral("c.jpg") << QStringLiteral("b.bmp");
+}
+
+void TstDelete::yesDeletesAndShowsTheNextFile()
+{
+    QFETCH(QString, deleted);
+    QFETCH(QString, shown);
+
+    // Each picture its own width, so the one shown tells which file it is.
+    const QStringList names {
+        QStringLiteral("a.jpg"), QStringLiteral("b.bmp"), QStringLiteral("c.jpg")};
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        BrowserFixture::writeFile(path(names[i]),
+            BrowserFixture::pictureBytes(
+                QSize(10 + int(i), 8), names[i].endsWith(u"bmp") ? "bmp" : "jpg"));
+    }
+    openFolder({});
+    select(deleted);
     fixture->box->boxAnswers.push_back(Dialogs::Yes);
     browser->Delete1->trigger();
 
-    QVERIFY(!QFile::exists(path(QStringLiteral("b.bmp"))));
-    QCOMPARE(listed(*browser), (QStringList {QStringLiteral("a.jpg"), QStringLiteral("c.jpg")}));
-    // The first file, not the neighbour of the deleted one.
-    QCOMPARE(browser->ListBox1->currentRow(), 0);
-    QCOMPARE(browser->Image1->picture().kind, Picture::Kind::Jpeg);
+    QVERIFY(!QFile::exists(path(deleted)));
+    QStringList left = names;
+    left.removeOne(deleted);
+    QCOMPARE(listed(*browser), left);
+    QCOMPARE(browser->ListBox1->currentItem()->text(), shown);
+    QCOMPARE(browser->Image1->picture().image.width(), 10 + int(names.indexOf(shown)));
+    QCOMPARE(fixture->form->ReadSettingString(QStringLiteral("filedir")), folder->path());
     QCOMPARE(fixture->box->shown().size(), 1);
 }
 
@@ -140,7 +163,9 @@ void TstDelete::readOnlyFileStaysAndIsReported()
             question(path(QStringLiteral("b.bmp"))), notDeleted(path(QStringLiteral("b.bmp")))}));
     QCOMPARE(fixture->box->shown().constLast().caption, QStringLiteral("Ошибка"));
     QCOMPARE(listed(*browser), (QStringList {QStringLiteral("a.jpg"), QStringLiteral("b.bmp")}));
-    QCOMPARE(browser->ListBox1->currentRow(), 0);
+    // The file that stayed is still the one shown.
+    QCOMPARE(browser->ListBox1->currentRow(), 1);
+    QCOMPARE(browser->Image1->picture().kind, Picture::Kind::Bitmap);
     // Deleting does not touch the attribute.
     QVERIFY(isReadOnlyFile(path(QStringLiteral("b.bmp"))));
 }

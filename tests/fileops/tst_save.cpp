@@ -2,6 +2,7 @@
 // the target's name, read-only and unwritable targets, interrupted writes
 // and the dialog's filter entry.
 #include "platform/fileattributes.h"
+#include "platform/filterbox.h"
 #include "platform/folderlist.h"
 #include "platform/jpegcodec.h"
 #include "platform/picturecontrol.h"
@@ -124,6 +125,14 @@ private slots:
     void filterEntryKeptPerWindow();
     void cancelledOrNothingToSave();
     void mainMenuForwards();
+    void savesThePictureShownWhenItStarted_data();
+    void savesThePictureShownWhenItStarted();
+    void cameraNamesKeepTheirSpelling_data();
+    void cameraNamesKeepTheirSpelling();
+    void replacingAnotherFileAsks_data();
+    void replacingAnotherFileAsks();
+    void savedFileIsShown_data();
+    void savedFileIsShown();
 
 private:
     QString path(const QString &name) const { return QDir(folder->path()).filePath(name); }
@@ -231,9 +240,9 @@ void TstSave::saveWritesJpegBytesBack()
     QCOMPARE(opened.InitialDir, folder->path());
     QCOMPARE(written, QStringList {path(QStringLiteral("b.jpg"))});
     QCOMPARE(contents(path(QStringLiteral("b.jpg"))), stored);
-    // The folder was scanned again: its first file is shown.
-    QCOMPARE(browser->ListBox1->currentRow(), 0);
-    QCOMPARE(browser->Image1->picture().image.size(), QSize(4, 3));
+    // The folder was scanned again and the saved file is shown.
+    QCOMPARE(browser->ListBox1->currentRow(), 1);
+    QCOMPARE(browser->Image1->picture().image.size(), QSize(16, 12));
     QCOMPARE(fixture->form->ReadSettingString(QStringLiteral("filedir")), folder->path());
     QCOMPARE(fixture->box->shown().size(), 1);
 }
@@ -349,7 +358,7 @@ void TstSave::saveAs()
         QCOMPARE(back.size(), expectedSize);
         QVERIFY(near(back.pixel(2, 2), topLeft));
     }
-    QCOMPARE(browser->ListBox1->currentItem()->text(), QStringLiteral("0first.bmp"));
+    QCOMPARE(browser->ListBox1->currentItem()->text(), target);
     QCOMPARE(fixture->box->texts(QStringLiteral("message")), QStringList());
     QCOMPARE(fixture->box->texts(QStringLiteral("box")), QStringList());
 }
@@ -450,6 +459,8 @@ void TstSave::readOnlyTargetIsReplaced()
     openFolder();
     select(source);
 
+    if (source != target)
+        fixture->box->boxAnswers.push_back(Dialogs::Yes); // replace the other file
     answer(path(QFileInfo(target).completeBaseName()), filterIndex);
     browser->Save2Click(nullptr);
     QCOMPARE(written, QStringList {path(target)});
@@ -628,6 +639,199 @@ void TstSave::mainMenuForwards()
     form.Save1Click(nullptr);
     form.Save2Click(nullptr);
     QCOMPARE(fixture->box->saveDialogs.size(), 2);
+}
+
+void TstSave::savesThePictureShownWhenItStarted_data()
+{
+    QTest::addColumn<int>("command"); // 1 save, 2 save as
+    QTest::addColumn<bool>("turned");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QSize>("savedSize");
+    QTest::newRow("save") << 1 << false << QStringLiteral("p00.jpg") << QSize(64, 48);
+    QTest::newRow("save as") << 2 << false << QStringLiteral("copy.jpg") << QSize(64, 48);
+    QTest::newRow("turned, saved") << 1 << true << QStringLiteral("p00.jpg") << QSize(48, 64);
+}
+
+void TstSave::savesThePictureShownWhenItStarted()
+{
+    QFETCH(int, command);
+    QFETCH(bool, turned);
+    QFETCH(QString, target);
+    QFETCH(QSize, savedSize);
+
+    write(QStringLiteral("p00.jpg"), QSize(64, 48));
+    write(QStringLiteral("p01.jpg"), QSize(32, 24));
+    const QByteArray own = contents(path(QStringLiteral("p00.jpg")));
+    openFolder();
+    if (turned)
+        fixture->form->SpeedButton6Click(fixture->form->SpeedButton4);
+    // While the dialog is open the view moves on to the next photo.
+    fixture->box->whileOpen = [this] {
+        select(QStringLiteral("p01.jpg"));
+        browser->ListBox1Click(browser->ListBox1);
+    };
+
+    answer(path(target), 1);
+    if (command == 1)
+        browser->Save1Click(nullptr);
+    else
+        browser->Save2Click(nullptr);
+    const QByteArray saved = contents(path(target));
+    if (!turned)
+        QCOMPARE(saved, own);
+    QCOMPARE(decodeJpeg(saved, 1).value_or(QImage()).size(), savedSize);
+}
+
+void TstSave::cameraNamesKeepTheirSpelling_data()
+{
+    QTest::addColumn<int>("command"); // 1 save, 2 save as
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("filterIndex");
+    QTest::addColumn<QString>("target");
+    const QString camera = QStringLiteral("IMG_0001.JPG");
+    QTest::newRow("save under its own name") << 1 << camera << 0 << camera;
+    QTest::newRow("save, no extension typed")
+        << 1 << QStringLiteral("IMG_0002") << 0 << QStringLiteral("IMG_0002.jpg");
+    QTest::newRow("save, another kind typed")
+        << 1 << QStringLiteral("IMG_0002.BMP") << 0 << QStringLiteral("IMG_0002.jpg");
+    QTest::newRow("save as JPG, upper case typed")
+        << 2 << QStringLiteral("copy.JPG") << 1 << QStringLiteral("copy.JPG");
+    QTest::newRow("save as JPEG, mixed case typed")
+        << 2 << QStringLiteral("copy.Jpeg") << 2 << QStringLiteral("copy.Jpeg");
+    QTest::newRow("save as JPEG, JPG typed: a new kind")
+        << 2 << QStringLiteral("copy.JPG") << 2 << QStringLiteral("copy.jpeg");
+    QTest::newRow("save as BMP, JPG typed: a new kind")
+        << 2 << QStringLiteral("copy.JPG") << 3 << QStringLiteral("copy.bmp");
+}
+
+void TstSave::cameraNamesKeepTheirSpelling()
+{
+    QFETCH(int, command);
+    QFETCH(QString, typed);
+    QFETCH(int, filterIndex);
+    QFETCH(QString, target);
+
+    const QString camera = QStringLiteral("IMG_0001.JPG");
+    BrowserFixture::writeFile(path(camera), BrowserFixture::pictureBytes(QSize(64, 48), "jpg"));
+    openFolder();
+    fixture->form->SpeedButton6Click(fixture->form->SpeedButton4);
+
+    answer(path(typed), filterIndex);
+    if (command == 1)
+        browser->Save1Click(nullptr);
+    else
+        browser->Save2Click(nullptr);
+    QCOMPARE(written, QStringList {path(target)});
+    QStringList expected {camera, target};
+    expected.removeDuplicates();
+    expected.sort();
+    QCOMPARE(QDir(folder->path()).entryList(QDir::Files, QDir::Name), expected);
+    // Saved under its own name the photo is replaced by the turned one.
+    if (target == camera)
+        QCOMPARE(decodeJpeg(contents(path(camera)), 1).value_or(QImage()).size(), QSize(48, 64));
+    QCOMPARE(fixture->box->shown().size(), 1);
+}
+
+void TstSave::replacingAnotherFileAsks_data()
+{
+    QTest::addColumn<int>("command"); // 1 save, 2 save as
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("answer"); // 0: no question expected
+    QTest::addColumn<bool>("replaced");
+    QTest::newRow("save as onto another file, Yes")
+        << 2 << QStringLiteral("other.jpg") << int(Dialogs::Yes) << true;
+    QTest::newRow("save as onto another file, No")
+        << 2 << QStringLiteral("other.jpg") << int(Dialogs::No) << false;
+    QTest::newRow("save onto another file, No")
+        << 1 << QStringLiteral("other") << int(Dialogs::No) << false;
+    QTest::newRow("save under its own name") << 1 << QStringLiteral("p.jpg") << 0 << true;
+    QTest::newRow("save as under its own name") << 2 << QStringLiteral("p") << 0 << true;
+}
+
+void TstSave::replacingAnotherFileAsks()
+{
+    QFETCH(int, command);
+    QFETCH(QString, typed);
+    QFETCH(int, answer);
+    QFETCH(bool, replaced);
+
+    write(QStringLiteral("other.jpg"), QSize(16, 12));
+    write(QStringLiteral("p.jpg"), QSize(64, 48));
+    openFolder();
+    select(QStringLiteral("p.jpg"));
+    fixture->form->SpeedButton6Click(fixture->form->SpeedButton4);
+    const auto before = everything(folder->path());
+    const QString target = typed.contains(u'.') ? typed : typed + QStringLiteral(".jpg");
+
+    if (answer != 0)
+        fixture->box->boxAnswers.push_back(answer);
+    this->answer(path(typed), 1);
+    if (command == 1)
+        browser->Save1Click(nullptr);
+    else
+        browser->Save2Click(nullptr);
+    const QStringList asked = fixture->box->texts(QStringLiteral("box"));
+    if (answer == 0) {
+        QCOMPARE(asked, QStringList());
+    } else {
+        QCOMPARE(asked,
+            QStringList {QStringLiteral("   Файл ") + path(target)
+                + QStringLiteral(" уже существует.\n Заменить его?")});
+        const ScriptedDialogs::Shown &box = fixture->box->shown().constLast();
+        QCOMPARE(box.caption, QStringLiteral("Вопрос?"));
+        QCOMPARE(box.buttons, Dialogs::Buttons::YesNoDefaultNo);
+    }
+    if (replaced) {
+        QCOMPARE(written, QStringList {path(target)});
+        QCOMPARE(decodeJpeg(contents(path(target)), 1).value_or(QImage()).size(), QSize(48, 64));
+    } else {
+        QVERIFY(written.isEmpty());
+        QCOMPARE(everything(folder->path()), before);
+        // Nothing happened: the turned photo is still shown.
+        QCOMPARE(browser->ListBox1->currentItem()->text(), QStringLiteral("p.jpg"));
+        QCOMPARE(browser->Image1->picture().image.size(), QSize(48, 64));
+    }
+}
+
+void TstSave::savedFileIsShown_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("filterIndex"); // of the dialog
+    QTest::addColumn<int>("fileFilter"); // of the browser
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QSize>("shownSize");
+    QTest::newRow("into the folder shown")
+        << QStringLiteral("copy") << 3 << 0 << QStringLiteral("copy.bmp") << QSize(48, 64);
+    QTest::newRow("into another folder: the first file")
+        << QStringLiteral("sub/copy") << 3 << 0 << QStringLiteral("0first.jpg") << QSize(8, 6);
+    QTest::newRow("a kind the filter hides: the first file")
+        << QStringLiteral("copy") << 3 << 2 << QStringLiteral("0first.jpg") << QSize(8, 6);
+}
+
+void TstSave::savedFileIsShown()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, filterIndex);
+    QFETCH(int, fileFilter);
+    QFETCH(QString, shown);
+    QFETCH(QSize, shownSize);
+
+    write(QStringLiteral("0first.jpg"), QSize(8, 6));
+    write(QStringLiteral("p.jpg"), QSize(64, 48));
+    write(QStringLiteral("z.jpg"), QSize(16, 12));
+    QVERIFY(QDir(folder->path()).mkdir(QStringLiteral("sub")));
+    openFolder();
+    browser->FilterComboBox1->setCurrentIndex(fileFilter);
+    select(QStringLiteral("p.jpg"));
+    browser->ListBox1Click(browser->ListBox1);
+    fixture->form->SpeedButton6Click(fixture->form->SpeedButton4);
+
+    answer(path(typed), filterIndex);
+    browser->Save2Click(nullptr);
+    QCOMPARE(written, QStringList {path(typed + QStringLiteral(".bmp"))});
+    QCOMPARE(browser->ListBox1->currentItem()->text(), shown);
+    QCOMPARE(browser->Image1->picture().image.size(), shownSize);
+    QCOMPARE(fixture->form->ReadSettingString(QStringLiteral("filedir")), folder->path());
 }
 
 QTEST_MAIN(TstSave)

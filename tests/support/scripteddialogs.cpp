@@ -12,10 +12,17 @@ ScriptedDialogs &ScriptedDialogs::install()
     return ref;
 }
 
-void ScriptedDialogs::record(const QString &kind, const QString &text, const QString &caption)
+void ScriptedDialogs::record(
+    const QString &kind, const QString &text, const QString &caption, Buttons buttons)
 {
     const QCursor *cursor = QGuiApplication::overrideCursor();
-    calls.append({kind, text, caption, cursor && cursor->shape() == Qt::WaitCursor});
+    calls.append({kind, text, caption, cursor && cursor->shape() == Qt::WaitCursor, buttons});
+    // A window opened by what goes on meanwhile does not start it again.
+    if (whileOpen && !meanwhile) {
+        meanwhile = true;
+        whileOpen();
+        meanwhile = false;
+    }
 }
 
 QStringList ScriptedDialogs::texts(const QString &kind) const
@@ -29,7 +36,7 @@ QStringList ScriptedDialogs::texts(const QString &kind) const
 
 int ScriptedDialogs::messageBox(const QString &text, const QString &caption, Buttons buttons, Icon)
 {
-    record(QStringLiteral("box"), text, caption);
+    record(QStringLiteral("box"), text, caption, buttons);
     if (boxAnswers.empty()) {
         if (buttons == Buttons::Ok)
             return Ok;

@@ -20,6 +20,7 @@ public:
         QString text; // the text, or a modal window's class name
         QString caption;
         bool busy = false; // the busy cursor showed while the program asked
+        Buttons buttons = Buttons::Ok; // a message box's buttons
     };
 
     // Installs a fresh double as the process's service and returns it.
@@ -50,9 +51,15 @@ public:
     QList<SavePictureDialog> saveDialogs;
     // Acts on the open window as the user would, then gives its result.
     std::deque<std::function<int(QDialog &)>> modalAnswers;
+    // What goes on elsewhere in the program while any window is open, before
+    // the user answers it (the main window's ticks, say).
+    std::function<void()> whileOpen;
 
 private:
-    void record(const QString &kind, const QString &text, const QString &caption);
+    // Records the call, then lets `whileOpen` run as if the window stood open.
+    void record(const QString &kind, const QString &text, const QString &caption,
+        Buttons buttons = Buttons::Ok);
 
     QList<Shown> calls;
+    bool meanwhile = false; // whileOpen is running
 };
