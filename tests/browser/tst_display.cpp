@@ -58,7 +58,8 @@ private slots:
     void clickOnTheSelectedName();
     void listItemHeights();
     void readingShowsTheBusyCursor();
-    void widerMainWindowShowsTheFileAgain();
+    void resizedMainWindowKeepsCommands_data();
+    void resizedMainWindowKeepsCommands();
 
 private:
     QString path(const QString &name) const { return QDir(folder->path()).filePath(name); }
@@ -504,24 +505,62 @@ void TstDisplay::readingShowsTheBusyCursor()
     QVERIFY(!QGuiApplication::overrideCursor());
 }
 
-void TstDisplay::widerMainWindowShowsTheFileAgain()
+void TstDisplay::resizedMainWindowKeepsCommands_data()
 {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("how");
+    QTest::newRow("photo, wider") << 0 << QStringLiteral("wider");
+    QTest::newRow("photo, narrower") << 0 << QStringLiteral("narrower");
+    QTest::newRow("slides, wider") << 1 << QStringLiteral("wider");
+    QTest::newRow("slides, maximised") << 1 << QStringLiteral("maximised");
+}
+
+void TstDisplay::resizedMainWindowKeepsCommands()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, how);
     BrowserFixture::touch(path(QStringLiteral("a.jpg")));
+    BrowserFixture::touch(path(QStringLiteral("b.jpg")));
     TForm1 &form = *fixture->form;
     form.resize(900, 700);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    openFolder();
+    openFolder(mode);
+    while (browser->SlideBuildActive)
+        fixture->tick();
     QCoreApplication::processEvents();
-    QVERIFY(form.SpeedButton4->isEnabled());
+    // The slideshow runs.
+    form.SpeedButton3->click();
+    QVERIFY(form.SpeedButton3->isDownState());
 
-    // The toolbar's layout disables the turn buttons; the browser, resized
-    // with the window, shows its file again and enables them.
-    form.resize(1000, 700);
+    const QList<QObject *> commands {form.SpeedButton3, form.SpeedButton4, form.SpeedButton5,
+        form.SpeedButton6, form.SpeedButton13, form.Initial, form.Turn, form.Left1, form.Right1,
+        form.Save1, form.Save2, form.Delete1, form.CopyClipBoard2, browser->Save1, browser->Save2,
+        browser->Delete1, browser->CopyClip1, browser->LeftRotate1, browser->RightRotate1,
+        browser->Turn1, browser->InitialPlace};
+    const auto enabled = [](QObject *command) {
+        if (auto *item = qobject_cast<QAction *>(command))
+            return item->isEnabled();
+        return qobject_cast<QWidget *>(command)->isEnabled();
+    };
+    for (QObject *command : commands)
+        QVERIFY(enabled(command));
+
+    if (how == u"maximised")
+        form.showMaximized();
+    else
+        form.resize(how == u"wider" ? 1000 : 700, 700);
     QCoreApplication::processEvents();
-    QVERIFY(!form.SpeedButton3->isEnabled());
-    QVERIFY(form.SpeedButton4->isEnabled());
-    QVERIFY(form.SpeedButton13->isEnabled());
+    QVERIFY(form.width() != 900);
+    // Every command stays usable: the slideshow can be stopped by its own
+    // switch, the picture saved and turned.
+    for (QObject *command : commands)
+        QVERIFY2(enabled(command),
+            qPrintable(qobject_cast<QAction *>(command)
+                    ? qobject_cast<QAction *>(command)->text()
+                    : qobject_cast<QWidget *>(command)->toolTip()));
+    form.SpeedButton3->click();
+    QVERIFY(!form.SpeedButton3->isDownState());
     QCOMPARE(form.Edit1->width(), form.SpeedButton7->x() - form.SpeedButton6->x() - 31);
 }
 
