@@ -140,6 +140,9 @@ public:
     QString FilePath(const QString &name) const; // full path of a listed file
     static QString FileKind(const QString &name); // upper-cased text after the last "."
     void readNextAhead(); // starts decoding the file a step would show next
+    // No picture to show: the view emptied, the file information line
+    // cleared and the commands that need a picture disabled in both windows.
+    void ClearView();
     // panning.cpp
     void Image1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int X, int Y);
     void Image1MouseMove(Qt::KeyboardModifiers shift, int X, int Y);
@@ -201,6 +204,7 @@ private:
     void applySlideGeometry();
     // display.cpp
     void setTurnCommandsEnabled(bool enabled);
+    void setPictureCommandsEnabled(bool enabled); // save, delete, copy, turns of both windows
     void reportUnreadable(const QString &path, const QString &kindText);
     // timer.cpp
     void paceTimer();
@@ -223,6 +227,7 @@ private:
     void stepPanorama(int direction, int from);
     // folderscan.cpp
     void recordInHistory(const QString &folder);
+    bool showFirstFile(); // false when the list is empty and the view was emptied
 
     TForm1 *mainForm = nullptr;
     PictureBuffers buffers; // pixels of pictures let go, reused by the next decode or turn

@@ -2,9 +2,11 @@
 // errors by kind, icons and panning.
 #include "fuzz/hostilefiles.h"
 #include "platform/colorpanel.h"
+#include "platform/filterbox.h"
 #include "platform/folderlist.h"
 #include "platform/picturecontrol.h"
 #include "platform/speedbutton.h"
+#include "platform/statuspanels.h"
 #include "support/browserfixture.h"
 
 #include <QAction>
@@ -58,6 +60,8 @@ private slots:
     void clickOnTheSelectedName();
     void listItemHeights();
     void readingShowsTheBusyCursor();
+    void emptyListEmptiesTheView_data();
+    void emptyListEmptiesTheView();
     void resizedMainWindowKeepsCommands_data();
     void resizedMainWindowKeepsCommands();
 
@@ -503,6 +507,91 @@ void TstDisplay::readingShowsTheBusyCursor()
     QCOMPARE(fixture->box->texts(QStringLiteral("box")).size(), 1);
     QVERIFY(fixture->box->shown().constLast().busy);
     QVERIFY(!QGuiApplication::overrideCursor());
+}
+
+void TstDisplay::emptyListEmptiesTheView_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("how");
+    for (const int mode : {0, 1}) {
+        const QByteArray name = mode == 0 ? "photo, " : "slides, ";
+        QTest::newRow(name + "only photo deleted") << mode << QStringLiteral("deleted");
+        QTest::newRow(name + "filter admits none") << mode << QStringLiteral("filter");
+        QTest::newRow(name + "folder without pictures") << mode << QStringLiteral("folder");
+    }
+}
+
+void TstDisplay::emptyListEmptiesTheView()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, how);
+    BrowserFixture::writeFile(
+        path(QStringLiteral("a.jpg")), BrowserFixture::pictureBytes(QSize(320, 240), "jpg"));
+    openFolder(mode);
+    while (browser->SlideBuildActive)
+        fixture->tick();
+    QVERIFY(browser->RotatePicture(90));
+    QVERIFY(browser->ShowFileInfo(0));
+    TForm1 &form = *fixture->form;
+    const QList<QObject *> needPicture {form.SpeedButton4, form.SpeedButton5, form.SpeedButton6,
+        form.SpeedButton13, form.Initial, form.Turn, form.Left1, form.Right1, form.Save1,
+        form.Save2, form.Delete1, form.CopyClipBoard2, browser->Save1, browser->Save2,
+        browser->Delete1, browser->CopyClip1, browser->LeftRotate1, browser->RightRotate1,
+        browser->Turn1, browser->InitialPlace};
+    const auto enabledOnes = [&] {
+        QStringList names;
+        for (QObject *command : needPicture) {
+            if (auto *item = qobject_cast<QAction *>(command); item && item->isEnabled())
+                names << item->text();
+            if (auto *button = qobject_cast<QWidget *>(command); button && button->isEnabled())
+                names << button->toolTip();
+        }
+        return names;
+    };
+    QCOMPARE(enabledOnes().size(), needPicture.size());
+
+    QTemporaryDir empty;
+    if (how == u"deleted") {
+        QVERIFY(QFile::remove(path(QStringLiteral("a.jpg"))));
+        browser->DirectoryListBox1Change(nullptr); // as the delete command does
+    } else if (how == u"filter") {
+        browser->FilterComboBox1->setCurrentIndex(3);
+        browser->FilterComboBox1Change(browser->FilterComboBox1);
+    } else {
+        QVERIFY(browser->DirectoryListBox1->setDirectory(empty.path()));
+    }
+    QCOMPARE(browser->ListBox1->count(), 0);
+    QVERIFY(browser->Image1->picture().isEmpty());
+    QCOMPARE(fitted(*browser), QRect());
+    QVERIFY(browser->RotatedBitmap.isNull());
+    QCOMPARE(form.StatusBar1->panelText(1), QString());
+    QCOMPARE(enabledOnes(), QStringList());
+    for (const PictureControl *slide : browser->SlideImages)
+        QVERIFY(!slide || slide->isHidden());
+    // A new size of the window brings none of them back, nor the mode
+    // chosen again.
+    BrowserFixture::layOut(*browser, QSize(900, 600));
+    QCOMPARE(enabledOnes(), QStringList());
+    fixture->open(mode);
+    if (how == u"folder") {
+        // The switch went back to the folder last found with pictures.
+        QCOMPARE(browser->FolderText(), folder->path());
+        QVERIFY(!browser->Image1->picture().isEmpty());
+        QCOMPARE(enabledOnes().size(), needPicture.size());
+        return;
+    }
+    QCOMPARE(enabledOnes(), QStringList());
+
+    // They come back with the next picture shown.
+    if (how == u"filter") {
+        browser->FilterComboBox1->setCurrentIndex(0);
+        browser->FilterComboBox1Change(browser->FilterComboBox1);
+    }
+    QTemporaryDir pictures;
+    BrowserFixture::touch(QDir(pictures.path()).filePath(QStringLiteral("b.jpg")));
+    QVERIFY(browser->DirectoryListBox1->setDirectory(pictures.path()));
+    QVERIFY(!browser->Image1->picture().isEmpty());
+    QCOMPARE(enabledOnes().size(), needPicture.size());
 }
 
 void TstDisplay::resizedMainWindowKeepsCommands_data()
