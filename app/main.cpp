@@ -66,12 +66,8 @@ void TForm1::PanelResize(QObject *)
     // A width of zero or less leaves the information line with no width.
     const int infoWidth = SpeedButton7->x() - SpeedButton6->x() - SpeedButton6->width() - 1;
     Edit1->resize(std::max(infoWidth, 0), Edit1->height());
-
-    for (QWidget *button : std::initializer_list<QWidget *> {SpeedButton4, SpeedButton5,
-             SpeedButton6, SpeedButton7, SpeedButton8, SpeedButton13, SpeedButton3})
-        button->setEnabled(false);
-    for (QAction *item : {Initial, Save1, Save2, Delete1, Turn, Left1, Right1})
-        item->setEnabled(false);
+    // Places only: a change of width leaves every command as it was, so a
+    // running slideshow can still be stopped by its own switch.
 }
 
 void TForm1::DisplayHint(const QString &hint)

@@ -62,6 +62,13 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     setCentralWidget(ClientArea);
     createToolbar();
     createMenus();
+    // Until a browser window is open there is nothing to turn, save, step
+    // through or show as a slideshow.
+    for (QWidget *button : std::initializer_list<QWidget *> {SpeedButton4, SpeedButton5,
+             SpeedButton6, SpeedButton7, SpeedButton8, SpeedButton13, SpeedButton3})
+        button->setEnabled(false);
+    for (QAction *item : {Initial, Save1, Save2, Delete1, Turn, Left1, Right1})
+        item->setEnabled(false);
 
     StatusBar1 = new StatusPanels(this);
     setStatusBar(StatusBar1);
@@ -168,6 +175,13 @@ void TForm1::createToolbar()
     infoFont.setPixelSize(12);
     Edit1->setFont(infoFont);
     setTextColor(Edit1, Qt::blue);
+    // Every text written puts the cursor at its end (the same text too),
+    // which scrolls a line longer than the box to its end; the file's
+    // position, at its start, must stay in sight. No one can type here.
+    connect(Edit1, &QLineEdit::cursorPositionChanged, Edit1, [this](int, int position) {
+        if (position != 0)
+            Edit1->setCursorPosition(0);
+    });
 
     SpeedButton7 = addSpeedButton(2, QStringLiteral("Листать назад|Листать назад"),
         QStringLiteral("step_back"), &TForm1::SpeedButton8Click);

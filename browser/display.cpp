@@ -4,6 +4,7 @@
 
 #include "app/main.h"
 #include "browser/readahead.h"
+#include "browser/slidedecodes.h"
 #include "platform/busycursor.h"
 #include "platform/colorpanel.h"
 #include "platform/dialogs.h"
@@ -12,6 +13,7 @@
 #include "platform/jpegcodec.h"
 #include "platform/picturecontrol.h"
 #include "platform/speedbutton.h"
+#include "platform/statuspanels.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -79,6 +81,8 @@ void TFormPreViews::ListBox1Click(QObject *sender)
     const QString kind = FileKind(name);
     const QString path = FilePath(name);
     const bool panorama = !Panel3->isHidden();
+    // An emptied view took away the commands that need a picture.
+    const bool viewWasEmpty = Image1->picture().isEmpty();
     const BusyCursor busy; // reading a large picture takes a second or two
 
     if (kind == u"JPG" || kind == u"JPEG") {
@@ -171,6 +175,14 @@ void TFormPreViews::ListBox1Click(QObject *sender)
         }
     }
 
+    const bool icon = kind == u"ICO";
+    if (viewWasEmpty && (icon || kind == u"BMP" || kind == u"JPG" || kind == u"JPEG")) {
+        // Back as the view mode allows them; an icon cannot be turned or copied.
+        setPictureCommandsEnabled(!panorama);
+        if (icon)
+            setTurnCommandsEnabled(false);
+    }
+
     // With a sender a visible strip or panorama is rebuilt from this file.
     bool building = false;
     if (slidesShown() && !ModeSwitchPending && sender) {
@@ -180,7 +192,6 @@ void TFormPreViews::ListBox1Click(QObject *sender)
     if (!building)
         enableStepButtons();
 
-    const bool icon = kind == u"ICO";
     if (icon || !panorama) {
         for (QAction *item : {LeftRotate1, RightRotate1, Turn1, InitialPlace})
             item->setEnabled(!icon);
@@ -223,6 +234,30 @@ std::optional<QSize> TFormPreViews::stillShown(const QString &path, int denomina
     if (now.size() != shownJpeg.size || now.lastModified() != shownJpeg.modified)
         return std::nullopt;
     return shownJpeg.fullSize;
+}
+
+void TFormPreViews::ClearView()
+{
+    ShowPicture(Picture {});
+    PictureLeft = PictureTop = PictureWidth = PictureHeight = 0;
+    ApplyPictureRect();
+    RotatedBitmap = QImage();
+    slideDecodes->cancel();
+    HideSlides(0, kSlideSlots);
+    mainForm->StatusBar1->setPanelText(1, QString());
+    setPictureCommandsEnabled(false);
+}
+
+void TFormPreViews::setPictureCommandsEnabled(bool enabled)
+{
+    for (QAction *item :
+        {CopyClip1, Save1, Save2, Delete1, LeftRotate1, RightRotate1, Turn1, InitialPlace,
+            mainForm->CopyClipBoard2, mainForm->Save1, mainForm->Save2, mainForm->Delete1,
+            mainForm->Initial, mainForm->Turn, mainForm->Left1, mainForm->Right1})
+        item->setEnabled(enabled);
+    for (QWidget *button : std::initializer_list<QWidget *> {mainForm->SpeedButton4,
+             mainForm->SpeedButton5, mainForm->SpeedButton6, mainForm->SpeedButton13})
+        button->setEnabled(enabled);
 }
 
 void TFormPreViews::ShowPicture(Picture picture)

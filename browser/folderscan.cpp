@@ -86,20 +86,31 @@ void TFormPreViews::recordInHistory(const QString &folder)
     mainForm->WriteSettingString(slotName(19), folder);
 }
 
-void TFormPreViews::DirectoryListBox1Change(QObject *)
+bool TFormPreViews::showFirstFile()
 {
-    ScanFolder();
-    if (ListBox1->count() == 0)
-        return;
+    if (ListBox1->count() == 0) {
+        // Nothing listed: a picture left on screen would belong to no file.
+        ClearView();
+        return false;
+    }
     {
         const QSignalBlocker quiet(ListBox1);
         ListBox1->setCurrentRow(0);
     }
     ListBox1Click(this);
+    return true;
+}
+
+void TFormPreViews::DirectoryListBox1Change(QObject *)
+{
+    ScanFolder();
+    if (!showFirstFile())
+        return;
     mainForm->WriteSettingString(QStringLiteral("filedir"), DirectoryListBox1->Directory());
 }
 
 void TFormPreViews::FilterComboBox1Change(QObject *)
 {
     ScanFolder();
+    showFirstFile(); // the picture shown may be one the filter no longer lists
 }

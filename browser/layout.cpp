@@ -120,8 +120,11 @@ void TFormPreViews::applySlideGeometry()
 
 void TFormPreViews::setSlideCommandsEnabled(bool enabled)
 {
+    // Nothing to copy, save or delete while the view is empty; showing a
+    // picture brings them back.
+    const bool pictureShown = !Image1->picture().isEmpty();
     for (QAction *item : {CopyClip1, Save1, Delete1, Save2})
-        item->setEnabled(enabled);
+        item->setEnabled(enabled && pictureShown);
 }
 
 void TFormPreViews::SetViewMode(TForm1 *mainWindow, int mode)

@@ -142,6 +142,9 @@ public:
     QString FilePath(const QString &name) const; // full path of a listed file
     static QString FileKind(const QString &name); // upper-cased text after the last "."
     void readNextAhead(); // starts decoding the file a step would show next
+    // No picture to show: the view emptied, the file information line
+    // cleared and the commands that need a picture disabled in both windows.
+    void ClearView();
     // panning.cpp
     void Image1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int X, int Y);
     void Image1MouseMove(Qt::KeyboardModifiers shift, int X, int Y);
@@ -217,6 +220,7 @@ private:
     // display.cpp
     void setTurnCommandsEnabled(bool enabled);
     std::optional<QSize> stillShown(const QString &path, int denominator) const;
+    void setPictureCommandsEnabled(bool enabled); // save, delete, copy, turns of both windows
     void reportUnreadable(const QString &path, const QString &kindText);
     // timer.cpp
     void paceTimer();
@@ -239,6 +243,7 @@ private:
     void stepPanorama(int direction, int from);
     // folderscan.cpp
     void recordInHistory(const QString &folder);
+    bool showFirstFile(); // false when the list is empty and the view was emptied
 
     TForm1 *mainForm = nullptr;
     // The JPEG file Image1 shows as decoded from it, with the file's stamp.

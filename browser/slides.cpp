@@ -87,6 +87,7 @@ PictureControl *TFormPreViews::slideAt(int slot, ColorPanel *panel)
         auto *made = new PictureControl(panel);
         made->Center = true;
         made->Stretch = true;
+        made->CenterIcon = true; // an icon, never stretched, stands in the middle of its slot
         connect(made, &PictureControl::clicked, this,
             [this, made] { runGuarded([&] { SlideClick(made); }); });
         connect(made, &PictureControl::mouseMoved, this,

@@ -90,7 +90,10 @@ void TFormPreViews::CompleteModeSwitch()
 {
     // A folder that cannot be shown leaves the list where it is.
     const QString folder = mainForm->ReadSettingString(QStringLiteral("filedir"));
-    DirectoryListBox1->setDirectory(folder);
+    // A new window starts at the folder last shown, which raises no change:
+    // its list is filled here.
+    if (!DirectoryListBox1->setDirectory(folder) && ListBox1->count() == 0)
+        DirectoryListBox1Change(this);
 
     if (slidesShown()) {
         restartSlides(ListBox1->currentRow());

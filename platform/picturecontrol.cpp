@@ -33,11 +33,10 @@ QRect PictureControl::pictureRect() const
     if (shown.isEmpty())
         return {};
     const QSize own = shown.image.size();
-    if (shown.kind == Picture::Kind::Icon)
-        return QRect(QPoint(0, 0), own);
-    if (Stretch)
+    const bool icon = shown.kind == Picture::Kind::Icon;
+    if (!icon && Stretch)
         return rect();
-    if (Center)
+    if (icon ? CenterIcon : Center)
         return QRect(
             (width() - own.width()) / 2, (height() - own.height()) / 2, own.width(), own.height());
     return QRect(QPoint(0, 0), own);

@@ -7,7 +7,8 @@
 
 // Shows one picture: stretched to the whole control, centred at its own
 // size, or at the top left; with AutoSize the control takes the picture's
-// size. Icons are always drawn at their own size from the top-left corner.
+// size. Icons are always drawn at their own size, from the top-left corner
+// or, with CenterIcon, in the middle.
 // A picture drawn smaller than it is comes from a copy scaled down once for
 // the control's size; picture() stays the picture as given.
 class PictureControl : public QWidget {
@@ -19,6 +20,7 @@ public:
     bool Stretch = false;
     bool Center = false;
     bool AutoSize = false;
+    bool CenterIcon = false; // an icon in the middle rather than the top-left corner
 
     const Picture &picture() const { return shown; }
     // Shows `picture` and hands back the one shown before, so its buffer can

@@ -43,10 +43,16 @@ SlidePicture readSlidePicture(const QString &path, QSize slideSize)
     }
     if (kind == u"ICO") {
         // An icon is read by the slide itself: one that fails leaves the
-        // slide empty rather than a gap.
-        auto icon = readIconFile(path);
+        // slide empty rather than a gap. Of its images the one that fits the
+        // slide, as the main view chooses; one that fits nowhere is made
+        // smaller, keeping its shape, rather than shown cut off.
+        auto icon = readIconFile(path, slideSize);
         if (!icon)
             return {Outcome::Undecodable, {}};
+        QImage &image = icon->image;
+        if (!slideSize.isEmpty()
+            && (image.width() > slideSize.width() || image.height() > slideSize.height()))
+            image = image.scaled(slideSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         return {Outcome::Ready, std::move(*icon)};
     }
     return {Outcome::NotAPicture, {}};

@@ -8,7 +8,7 @@
 // One slide's picture, read from its file. A JPEG is decoded at one eighth
 // with the fast DCT, a picture larger than the slide is scaled down to it
 // (a slide kept at its decoded size would cost a megabyte and more), and an
-// icon stays at its own size.
+// icon gives its image that fits the slide, at its own size.
 struct SlidePicture {
     enum class Outcome {
         NotAPicture, // the name has no "." or a kind no reader knows

@@ -44,11 +44,17 @@ private slots:
 
     void toolbarLayout_data();
     void toolbarLayout();
-    void layoutDisablesCommands();
+    void commandsStartDisabled();
+    void layoutLeavesCommands_data();
+    void layoutLeavesCommands();
     void menuCaptionsAndShortcuts_data();
     void menuCaptionsAndShortcuts();
     void menuTitlesAndHistoryItem();
     void hintsGoToStatusPanel();
+    void statusPanelsSideBySide_data();
+    void statusPanelsSideBySide();
+    void informationLineShowsItsStart_data();
+    void informationLineShowsItsStart();
     void viewMenusFollowTheBrowser();
     void pauseBoxItems();
     void pauseBoxFieldTakesTheBoxStyle();
@@ -145,31 +151,56 @@ void TstMainWindow::toolbarLayout()
     QCOMPARE(form->ComboBox1->y(), 1);
 }
 
-void TstMainWindow::layoutDisablesCommands()
+namespace {
+QList<QWidget *> browserButtons(const TForm1 &form)
 {
-    const QList<QWidget *> disabledButtons {form->SpeedButton4, form->SpeedButton5,
-        form->SpeedButton6, form->SpeedButton7, form->SpeedButton8, form->SpeedButton13,
-        form->SpeedButton3};
-    const QList<QAction *> disabledItems {form->Initial, form->Save1, form->Save2, form->Delete1,
-        form->Turn, form->Left1, form->Right1};
-    for (QWidget *button : disabledButtons)
-        button->setEnabled(true);
-    for (QAction *item : disabledItems)
-        item->setEnabled(true);
-    form->SpeedButton3->setDownState(true);
+    return {form.SpeedButton4, form.SpeedButton5, form.SpeedButton6, form.SpeedButton7,
+        form.SpeedButton8, form.SpeedButton13, form.SpeedButton3};
+}
 
-    form->Panel->resize(700, 33);
-    form->PanelResize(form->Panel);
-    for (QWidget *button : disabledButtons)
+QList<QAction *> browserItems(const TForm1 &form)
+{
+    return {form.Initial, form.Save1, form.Save2, form.Delete1, form.Turn, form.Left1, form.Right1};
+}
+} // namespace
+
+void TstMainWindow::commandsStartDisabled()
+{
+    for (QWidget *button : browserButtons(*form))
         QVERIFY2(!button->isEnabled(), qPrintable(button->toolTip()));
-    for (QAction *item : disabledItems)
+    for (QAction *item : browserItems(*form))
         QVERIFY2(!item->isEnabled(), qPrintable(item->text()));
-    // The rest stays usable, and a running slideshow keeps running.
     for (QWidget *button : {form->SpeedButton1, form->SpeedButton2, form->SpeedButton12,
              form->SpeedButton9, form->SpeedButton10, form->SpeedButton11})
         QVERIFY(button->isEnabled());
     QVERIFY(form->Exit1->isEnabled());
-    QVERIFY(form->SpeedButton3->isDownState());
+}
+
+void TstMainWindow::layoutLeavesCommands_data()
+{
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("enabled stay enabled") << true;
+    QTest::newRow("disabled stay disabled") << false;
+}
+
+void TstMainWindow::layoutLeavesCommands()
+{
+    QFETCH(bool, enabled);
+    for (QWidget *button : browserButtons(*form))
+        button->setEnabled(enabled);
+    for (QAction *item : browserItems(*form))
+        item->setEnabled(enabled);
+    form->SpeedButton3->setDownState(true);
+
+    for (const int width : {700, 1200, 300}) {
+        form->Panel->resize(width, 33);
+        form->PanelResize(form->Panel);
+    }
+    for (QWidget *button : browserButtons(*form))
+        QVERIFY2(button->isEnabled() == enabled, qPrintable(button->toolTip()));
+    for (QAction *item : browserItems(*form))
+        QVERIFY2(item->isEnabled() == enabled, qPrintable(item->text()));
+    QVERIFY(form->SpeedButton3->isDownState()); // a running slideshow keeps running
 }
 
 void TstMainWindow::menuCaptionsAndShortcuts_data()
@@ -294,6 +325,73 @@ void TstMainWindow::hintsGoToStatusPanel()
     QCOMPARE(form->StatusBar1->panelText(0), QString());
     form->DisplayHint(QStringLiteral("no bar"));
     QCOMPARE(form->StatusBar1->panelText(0), QStringLiteral("no bar"));
+}
+
+void TstMainWindow::statusPanelsSideBySide_data()
+{
+    QTest::addColumn<int>("windowWidth");
+    QTest::addColumn<int>("hintWidth");
+    QTest::newRow("designed width") << 898 << 450;
+    QTest::newRow("wide") << 1280 << 450;
+    QTest::newRow("narrower than the hint panel") << 300 << -1;
+}
+
+void TstMainWindow::statusPanelsSideBySide()
+{
+    QFETCH(int, windowWidth);
+    QFETCH(int, hintWidth);
+    form->resize(windowWidth, 500);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    form->DisplayHint(QStringLiteral("Слайд|Просмотр фото и пленки (слайдов)"));
+    form->StatusBar1->setPanelText(1,
+        QStringLiteral(" Файл фото: IMG_0001.JPG. Размер: 290Кб. 851б. Файл создан: 15 декабря"
+                       "(вторник) 2025г.  15ч.54м. "));
+    QCoreApplication::processEvents();
+
+    const auto panels = form->StatusBar1->findChildren<QLabel *>(Qt::FindDirectChildrenOnly);
+    QCOMPARE(panels.size(), 2);
+    QCOMPARE(panels[0]->text(), QStringLiteral("Просмотр фото и пленки (слайдов)"));
+    const QRect hint = panels[0]->geometry();
+    const QRect info = panels[1]->geometry();
+    QVERIFY2(info.left() > hint.right(),
+        qPrintable(QStringLiteral("hint %1..%2, info from %3")
+                       .arg(hint.left())
+                       .arg(hint.right())
+                       .arg(info.left())));
+    if (hintWidth > 0) {
+        QCOMPARE(hint.width(), hintWidth);
+        QVERIFY(info.width() > 0);
+    }
+    QVERIFY(hint.right() < form->StatusBar1->width());
+}
+
+void TstMainWindow::informationLineShowsItsStart_data()
+{
+    QTest::addColumn<int>("windowWidth");
+    QTest::newRow("800") << 800;
+    QTest::newRow("700") << 700;
+    QTest::newRow("wide enough") << 1280;
+}
+
+void TstMainWindow::informationLineShowsItsStart()
+{
+    QFETCH(int, windowWidth);
+    form->resize(windowWidth, 500);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QCoreApplication::processEvents();
+    const QString line
+        = QStringLiteral(" Ф.№ 3 - из 25. Компрессия .jpg - нет. Размер слайдов - средн.");
+    // Written anew every second, mostly the same text.
+    for (int tick = 0; tick < 2; ++tick) {
+        form->Edit1->setText(line);
+        form->Edit1->grab(); // the scroll of a line edit is settled as it is drawn
+        // The text's start is in sight: its first character at the box's left.
+        const int cursorLeft
+            = form->Edit1->inputMethodQuery(Qt::ImCursorRectangle).toRectF().toRect().left();
+        QVERIFY2(cursorLeft < 8, qPrintable(QString::number(cursorLeft)));
+    }
 }
 
 void TstMainWindow::viewMenusFollowTheBrowser()

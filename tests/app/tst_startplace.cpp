@@ -175,11 +175,13 @@ void TstStartPlace::folderWithoutPicturesWinsToo()
 
 void TstStartPlace::readsTheFolderItAlreadyStandsOn()
 {
-    // Nothing stored: the folder list stays on the start-up folder, unread.
+    // Nothing stored: the folder list stays on the start-up folder, which
+    // the browser reads as it opens; as the start place it is read again.
     BrowserFixture fixture;
     BrowserFixture::touch(fixture.startDir.filePath(QStringLiteral("here.bmp")));
     TFormPreViews &browser = fixture.open(0);
-    QCOMPARE(browser.ListBox1->count(), 0);
+    QCOMPARE(browser.ListBox1->count(), 1);
+    browser.ListBox1->clear();
 
     showPlace(browser, StartPlace {fixture.startDir.path(), {}});
     QCOMPARE(browser.ListBox1->count(), 1);

@@ -165,6 +165,8 @@ void TstBrowserLayout::commandsByViewMode()
 
     BrowserFixture fixture;
     TForm1 &form = *fixture.form;
+    // A picture on show: only the mode decides.
+    BrowserFixture::touch(fixture.startDir.filePath(QStringLiteral("a.jpg")));
     // Start from the other extreme, so every command has to change.
     TFormPreViews &browser = fixture.open(enabled ? 2 : 0);
     fixture.open(mode);

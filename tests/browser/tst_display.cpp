@@ -2,9 +2,11 @@
 // errors by kind, icons and panning.
 #include "fuzz/hostilefiles.h"
 #include "platform/colorpanel.h"
+#include "platform/filterbox.h"
 #include "platform/folderlist.h"
 #include "platform/picturecontrol.h"
 #include "platform/speedbutton.h"
+#include "platform/statuspanels.h"
 #include "support/browserfixture.h"
 
 #include <QAction>
@@ -58,7 +60,10 @@ private slots:
     void clickOnTheSelectedName();
     void listItemHeights();
     void readingShowsTheBusyCursor();
-    void widerMainWindowShowsTheFileAgain();
+    void emptyListEmptiesTheView_data();
+    void emptyListEmptiesTheView();
+    void resizedMainWindowKeepsCommands_data();
+    void resizedMainWindowKeepsCommands();
 
 private:
     QString path(const QString &name) const { return QDir(folder->path()).filePath(name); }
@@ -504,24 +509,147 @@ void TstDisplay::readingShowsTheBusyCursor()
     QVERIFY(!QGuiApplication::overrideCursor());
 }
 
-void TstDisplay::widerMainWindowShowsTheFileAgain()
+void TstDisplay::emptyListEmptiesTheView_data()
 {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("how");
+    for (const int mode : {0, 1}) {
+        const QByteArray name = mode == 0 ? "photo, " : "slides, ";
+        QTest::newRow(name + "only photo deleted") << mode << QStringLiteral("deleted");
+        QTest::newRow(name + "filter admits none") << mode << QStringLiteral("filter");
+        QTest::newRow(name + "folder without pictures") << mode << QStringLiteral("folder");
+    }
+}
+
+void TstDisplay::emptyListEmptiesTheView()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, how);
+    BrowserFixture::writeFile(
+        path(QStringLiteral("a.jpg")), BrowserFixture::pictureBytes(QSize(320, 240), "jpg"));
+    openFolder(mode);
+    while (browser->SlideBuildActive)
+        fixture->tick();
+    QVERIFY(browser->RotatePicture(90));
+    QVERIFY(browser->ShowFileInfo(0));
+    TForm1 &form = *fixture->form;
+    const QList<QObject *> needPicture {form.SpeedButton4, form.SpeedButton5, form.SpeedButton6,
+        form.SpeedButton13, form.Initial, form.Turn, form.Left1, form.Right1, form.Save1,
+        form.Save2, form.Delete1, form.CopyClipBoard2, browser->Save1, browser->Save2,
+        browser->Delete1, browser->CopyClip1, browser->LeftRotate1, browser->RightRotate1,
+        browser->Turn1, browser->InitialPlace};
+    const auto enabledOnes = [&] {
+        QStringList names;
+        for (QObject *command : needPicture) {
+            if (auto *item = qobject_cast<QAction *>(command); item && item->isEnabled())
+                names << item->text();
+            if (auto *button = qobject_cast<QWidget *>(command); button && button->isEnabled())
+                names << button->toolTip();
+        }
+        return names;
+    };
+    QCOMPARE(enabledOnes().size(), needPicture.size());
+
+    QTemporaryDir empty;
+    if (how == u"deleted") {
+        QVERIFY(QFile::remove(path(QStringLiteral("a.jpg"))));
+        browser->DirectoryListBox1Change(nullptr); // as the delete command does
+    } else if (how == u"filter") {
+        browser->FilterComboBox1->setCurrentIndex(3);
+        browser->FilterComboBox1Change(browser->FilterComboBox1);
+    } else {
+        QVERIFY(browser->DirectoryListBox1->setDirectory(empty.path()));
+    }
+    QCOMPARE(browser->ListBox1->count(), 0);
+    QVERIFY(browser->Image1->picture().isEmpty());
+    QCOMPARE(fitted(*browser), QRect());
+    QVERIFY(browser->RotatedBitmap.isNull());
+    QCOMPARE(form.StatusBar1->panelText(1), QString());
+    QCOMPARE(enabledOnes(), QStringList());
+    for (const PictureControl *slide : browser->SlideImages)
+        QVERIFY(!slide || slide->isHidden());
+    // A new size of the window brings none of them back, nor the mode
+    // chosen again.
+    BrowserFixture::layOut(*browser, QSize(900, 600));
+    QCOMPARE(enabledOnes(), QStringList());
+    fixture->open(mode);
+    if (how == u"folder") {
+        // The switch went back to the folder last found with pictures.
+        QCOMPARE(browser->FolderText(), folder->path());
+        QVERIFY(!browser->Image1->picture().isEmpty());
+        QCOMPARE(enabledOnes().size(), needPicture.size());
+        return;
+    }
+    QCOMPARE(enabledOnes(), QStringList());
+
+    // They come back with the next picture shown.
+    if (how == u"filter") {
+        browser->FilterComboBox1->setCurrentIndex(0);
+        browser->FilterComboBox1Change(browser->FilterComboBox1);
+    }
+    QTemporaryDir pictures;
+    BrowserFixture::touch(QDir(pictures.path()).filePath(QStringLiteral("b.jpg")));
+    QVERIFY(browser->DirectoryListBox1->setDirectory(pictures.path()));
+    QVERIFY(!browser->Image1->picture().isEmpty());
+    QCOMPARE(enabledOnes().size(), needPicture.size());
+}
+
+void TstDisplay::resizedMainWindowKeepsCommands_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("how");
+    QTest::newRow("photo, wider") << 0 << QStringLiteral("wider");
+    QTest::newRow("photo, narrower") << 0 << QStringLiteral("narrower");
+    QTest::newRow("slides, wider") << 1 << QStringLiteral("wider");
+    QTest::newRow("slides, maximised") << 1 << QStringLiteral("maximised");
+}
+
+void TstDisplay::resizedMainWindowKeepsCommands()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, how);
     BrowserFixture::touch(path(QStringLiteral("a.jpg")));
+    BrowserFixture::touch(path(QStringLiteral("b.jpg")));
     TForm1 &form = *fixture->form;
     form.resize(900, 700);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    openFolder();
+    openFolder(mode);
+    while (browser->SlideBuildActive)
+        fixture->tick();
     QCoreApplication::processEvents();
-    QVERIFY(form.SpeedButton4->isEnabled());
+    // The slideshow runs.
+    form.SpeedButton3->click();
+    QVERIFY(form.SpeedButton3->isDownState());
 
-    // The toolbar's layout disables the turn buttons; the browser, resized
-    // with the window, shows its file again and enables them.
-    form.resize(1000, 700);
+    const QList<QObject *> commands {form.SpeedButton3, form.SpeedButton4, form.SpeedButton5,
+        form.SpeedButton6, form.SpeedButton13, form.Initial, form.Turn, form.Left1, form.Right1,
+        form.Save1, form.Save2, form.Delete1, form.CopyClipBoard2, browser->Save1, browser->Save2,
+        browser->Delete1, browser->CopyClip1, browser->LeftRotate1, browser->RightRotate1,
+        browser->Turn1, browser->InitialPlace};
+    const auto enabled = [](QObject *command) {
+        if (auto *item = qobject_cast<QAction *>(command))
+            return item->isEnabled();
+        return qobject_cast<QWidget *>(command)->isEnabled();
+    };
+    for (QObject *command : commands)
+        QVERIFY(enabled(command));
+
+    if (how == u"maximised")
+        form.showMaximized();
+    else
+        form.resize(how == u"wider" ? 1000 : 700, 700);
     QCoreApplication::processEvents();
-    QVERIFY(!form.SpeedButton3->isEnabled());
-    QVERIFY(form.SpeedButton4->isEnabled());
-    QVERIFY(form.SpeedButton13->isEnabled());
+    QVERIFY(form.width() != 900);
+    // Every command stays usable: the slideshow can be stopped by its own
+    // switch, the picture saved and turned.
+    for (QObject *command : commands)
+        QVERIFY2(enabled(command),
+            qPrintable(qobject_cast<QAction *>(command)
+                    ? qobject_cast<QAction *>(command)->text()
+                    : qobject_cast<QWidget *>(command)->toolTip()));
+    form.SpeedButton3->click();
+    QVERIFY(!form.SpeedButton3->isDownState());
     QCOMPARE(form.Edit1->width(), form.SpeedButton7->x() - form.SpeedButton6->x() - 31);
 }
 

@@ -1,6 +1,7 @@
 // Filling the file list from a folder, the folder history and "filedir".
 #include "platform/filterbox.h"
 #include "platform/folderlist.h"
+#include "platform/picturecontrol.h"
 #include "support/browserfixture.h"
 
 #include <QListWidget>
@@ -27,6 +28,8 @@ private slots:
     void admitsAndOrders();
     void filterEntries_data();
     void filterEntries();
+    void filterChangeShowsFirstListed_data();
+    void filterChangeShowsFirstListed();
     void emptyFoldersChangeNothing();
     void sameFolderDoesNothing();
     void historyFillsThenShifts();
@@ -87,11 +90,65 @@ void TstFolderScan::filterEntries()
     browser.FilterComboBox1->setCurrentIndex(index);
     browser.FilterComboBox1Change(browser.FilterComboBox1);
     QCOMPARE(listed(browser), expected);
-    // A filter change leaves no selection.
-    QCOMPARE(browser.ListBox1->currentRow(), -1);
+    QCOMPARE(browser.ListBox1->currentRow(), 0); // the first listed file is shown
     QCOMPARE(browser.FilterComboBox1->itemText(index),
         (QStringList {"Image Files (*.bmp,*.jpg,*.jpeg, *.ico)", "Bitmap Files (*.bmp)",
             "JPG Files(*.jpg,*jpeg)", "Icons (*.ico)"}[index]));
+}
+
+void TstFolderScan::filterChangeShowsFirstListed_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("shown"); // empty: an empty view
+    const QStringList all {"a.bmp", "b.jpg", "c.JPEG", "d.ico"};
+    QTest::newRow("jpeg: the bitmap shown goes") << all << 2 << QStringLiteral("b.jpg");
+    QTest::newRow("icons") << all << 3 << QStringLiteral("d.ico");
+    QTest::newRow("bitmaps: the shown file stays first") << all << 1 << QStringLiteral("a.bmp");
+    QTest::newRow("back to all") << all << 0 << QStringLiteral("a.bmp");
+    QTest::newRow("no icon in the folder") << QStringList {"a.bmp", "b.jpg"} << 3 << QString();
+}
+
+void TstFolderScan::filterChangeShowsFirstListed()
+{
+    QFETCH(QStringList, names);
+    QFETCH(int, index);
+    QFETCH(QString, shown);
+
+    BrowserFixture fixture;
+    QTemporaryDir folder;
+    // Each file of its own size, so the picture on show tells its file.
+    QHash<QString, QSize> sizes;
+    for (int i = 0; i < names.size(); ++i) {
+        sizes[names[i]] = QSize(16 + 4 * i, 12 + 2 * i);
+        BrowserFixture::writeFile(QDir(folder.path()).filePath(names[i]),
+            BrowserFixture::pictureBytes(
+                sizes[names[i]], qPrintable(names[i].section(u'.', -1).toLower())));
+    }
+    TFormPreViews &browser = fixture.open(1);
+    BrowserFixture::layOut(browser);
+    QVERIFY(browser.DirectoryListBox1->setDirectory(folder.path()));
+    QCOMPARE(browser.Image1->picture().image.size(), sizes[names.first()]);
+    if (index == 0) {
+        // From another filter back to all of them.
+        browser.FilterComboBox1->setCurrentIndex(2);
+        browser.FilterComboBox1Change(browser.FilterComboBox1);
+        QCOMPARE(browser.Image1->picture().image.size(), sizes[QStringLiteral("b.jpg")]);
+    }
+
+    browser.FilterComboBox1->setCurrentIndex(index);
+    browser.FilterComboBox1Change(browser.FilterComboBox1);
+    if (shown.isEmpty()) {
+        QVERIFY(listed(browser).isEmpty());
+        QVERIFY(browser.Image1->picture().isEmpty());
+        return;
+    }
+    QCOMPARE(browser.ListBox1->currentRow(), 0);
+    QCOMPARE(listed(browser).first(), shown);
+    QCOMPARE(browser.Image1->picture().image.size(), sizes[shown]);
+    // The strip starts again at the file shown.
+    QVERIFY(browser.SlideBuildActive);
+    QCOMPARE(browser.BuildFileIndex, 0);
 }
 
 void TstFolderScan::emptyFoldersChangeNothing()
@@ -207,9 +264,11 @@ void TstFolderScan::firstStartAndReopenedBrowser()
     BrowserFixture fixture;
     BrowserFixture::touch(fixture.startDir.filePath(QStringLiteral("here.jpg")));
     TFormPreViews &first = fixture.open(1);
-    // No "filedir" yet: the start-up folder, with an empty list.
+    // No "filedir" yet: the start-up folder, listed and its first file shown.
     QCOMPARE(first.DirectoryListBox1->Directory(), QDir(fixture.startDir.path()).absolutePath());
-    QVERIFY(listed(first).isEmpty());
+    QCOMPARE(listed(first), QStringList {QStringLiteral("here.jpg")});
+    QCOMPARE(first.ListBox1->currentRow(), 0);
+    QVERIFY(!first.Image1->picture().isEmpty());
 
     QTemporaryDir folder;
     BrowserFixture::touch(QDir(folder.path()).filePath(QStringLiteral("a.jpg")));
@@ -217,21 +276,32 @@ void TstFolderScan::firstStartAndReopenedBrowser()
     QCOMPARE(listed(first), QStringList {QStringLiteral("a.jpg")});
     fixture.closeBrowser();
 
-    // Reopened in the same run: the folder last shown, its list empty until
-    // the folder changes.
-    TFormPreViews &second = fixture.open(0);
-    QCOMPARE(second.DirectoryListBox1->Directory(), folder.path());
-    QVERIFY(listed(second).isEmpty());
-    QVERIFY(second.DirectoryListBox1->setDirectory(fixture.startDir.path()));
-    QVERIFY(second.DirectoryListBox1->setDirectory(folder.path()));
-    QCOMPARE(listed(second), QStringList {QStringLiteral("a.jpg")});
+    // Reopened in the same run: the folder last shown, listed again though
+    // setting it raised no change.
+    for (const int mode : {0, 1, 2}) {
+        TFormPreViews &second = fixture.open(mode);
+        QCOMPARE(second.DirectoryListBox1->Directory(), folder.path());
+        QCOMPARE(listed(second), QStringList {QStringLiteral("a.jpg")});
+        QCOMPARE(second.ListBox1->currentRow(), 0);
+        fixture.closeBrowser();
+    }
+
+    // A mode switch in an open window does not scan again: the selection stays.
+    BrowserFixture::touch(QDir(folder.path()).filePath(QStringLiteral("b.jpg")));
+    TFormPreViews &third = fixture.open(0);
+    QCOMPARE(listed(third), (QStringList {QStringLiteral("a.jpg"), QStringLiteral("b.jpg")}));
+    third.ListBox1->setCurrentRow(1);
+    BrowserFixture::touch(QDir(folder.path()).filePath(QStringLiteral("c.jpg")));
+    fixture.open(1);
+    QCOMPARE(third.ListBox1->count(), 2);
+    QCOMPARE(third.ListBox1->currentRow(), 1);
 
     // A "filedir" elsewhere is opened when the switch completes.
     fixture.form->WriteSettingString(QStringLiteral("filedir"), fixture.startDir.path());
     fixture.open(2);
-    QCOMPARE(second.DirectoryListBox1->Directory(), fixture.startDir.path());
-    QCOMPARE(listed(second), QStringList {QStringLiteral("here.jpg")});
-    QCOMPARE(second.ListBox1->currentRow(), 0);
+    QCOMPARE(third.DirectoryListBox1->Directory(), fixture.startDir.path());
+    QCOMPARE(listed(third), QStringList {QStringLiteral("here.jpg")});
+    QCOMPARE(third.ListBox1->currentRow(), 0);
 }
 
 QTEST_MAIN(TstFolderScan)

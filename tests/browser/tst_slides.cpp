@@ -59,6 +59,8 @@ private slots:
     void stepCommands();
     void slideClickShowsItsFile();
     void slidesAreRealPictures();
+    void iconSlidesAreCentredAndWhole_data();
+    void iconSlidesAreCentredAndWhole();
 
 private:
     QString path(const QString &name) const { return QDir(folder->path()).filePath(name); }
@@ -541,6 +543,45 @@ void TstSlides::slidesAreRealPictures()
     QCOMPARE(slide(1).picture().image.size(), slide(1).size()); // scaled to the slide
     QCOMPARE(slide(2).picture().kind, Picture::Kind::Icon);
     QCOMPARE(slide(2).picture().image.size(), QSize(32, 32));
+}
+
+void TstSlides::iconSlidesAreCentredAndWhole_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QList<QSize>>("images"); // of the icon file
+    QTest::addColumn<QSize>("shown");
+    // Medium slides in the designed window: 117 x 84 in the strip, 117 x 86
+    // in the panorama.
+    const QList<QSize> several {QSize(16, 16), QSize(48, 48), QSize(256, 256)};
+    QTest::newRow("strip, one small image") << 1 << QList<QSize> {QSize(32, 32)} << QSize(32, 32);
+    QTest::newRow("strip, the image that fits") << 1 << several << QSize(48, 48);
+    QTest::newRow("panorama, the image that fits") << 2 << several << QSize(48, 48);
+    QTest::newRow("strip, too large for the slide")
+        << 1 << QList<QSize> {QSize(256, 256)} << QSize(84, 84);
+    QTest::newRow("strip, too large and flat")
+        << 1 << QList<QSize> {QSize(256, 128)} << QSize(117, 58);
+}
+
+void TstSlides::iconSlidesAreCentredAndWhole()
+{
+    QFETCH(int, mode);
+    QFETCH(QList<QSize>, images);
+    QFETCH(QSize, shown);
+    BrowserFixture::writeFile(path(QStringLiteral("a.ico")), BrowserFixture::iconBytes(images));
+    openFolder(mode, 0);
+    const PictureControl &slide = *browser->SlideImages[0];
+    QVERIFY(!slide.isHidden());
+    QCOMPARE(slide.picture().image.size(), shown);
+    const QRect drawn = slide.pictureRect();
+    QCOMPARE(drawn.size(), shown);
+    QVERIFY(slide.rect().contains(drawn));
+    // As much room on either side, give or take the odd pixel.
+    const int right = slide.width() - drawn.right() - 1;
+    const int bottom = slide.height() - drawn.bottom() - 1;
+    QVERIFY2(right - drawn.left() >= 0 && right - drawn.left() <= 1,
+        qPrintable(QStringLiteral("%1 left, %2 right").arg(drawn.left()).arg(right)));
+    QVERIFY2(bottom - drawn.top() >= 0 && bottom - drawn.top() <= 1,
+        qPrintable(QStringLiteral("%1 above, %2 below").arg(drawn.top()).arg(bottom)));
 }
 
 QTEST_MAIN(TstSlides)

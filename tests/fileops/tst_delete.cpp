@@ -191,8 +191,8 @@ void TstDelete::lastPictureLeavesNothingToActOn()
     QVERIFY(!QFile::exists(path(QStringLiteral("a.jpg"))));
     QCOMPARE(browser->ListBox1->count(), 0);
     QCOMPARE(browser->ListBox1->currentRow(), -1);
-    // The deleted picture stays on screen until another folder is chosen.
-    QCOMPARE(browser->Image1->picture().image.size(), QSize(16, 12));
+    // The deleted picture leaves the screen with the commands that need one.
+    QVERIFY(browser->Image1->picture().isEmpty());
 
     // Now no command writes, deletes or copies anything, nor asks.
     BrowserFixture::touch(path(QStringLiteral("late.jpg")));
@@ -200,7 +200,7 @@ void TstDelete::lastPictureLeavesNothingToActOn()
     TForm1 &form = *fixture->form;
     for (QAction *item : {browser->Save1, browser->Save2, browser->Delete1, browser->CopyClip1,
              form.Save1, form.Save2, form.Delete1, form.CopyClipBoard2}) {
-        QVERIFY(item->isEnabled());
+        QVERIFY(!item->isEnabled());
         item->trigger();
     }
     QCOMPARE(fixture->box->shown().size(), 1);

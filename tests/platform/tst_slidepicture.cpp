@@ -42,6 +42,12 @@ void TstSlidePicture::outcomes_data()
     QTest::newRow("icon at its own size")
         << "c.ico" << BrowserFixture::pictureBytes(QSize(48, 48), "ico") << Outcome::Ready
         << QSize(48, 48);
+    QTest::newRow("icon: its image that fits the slide")
+        << "c.ico" << BrowserFixture::iconBytes({QSize(16, 16), QSize(48, 48), QSize(256, 256)})
+        << Outcome::Ready << QSize(48, 48);
+    QTest::newRow("icon fitting nowhere: made smaller, its shape kept")
+        << "c.ico" << BrowserFixture::iconBytes({QSize(256, 128)}) << Outcome::Ready
+        << QSize(117, 58);
     QTest::newRow("text named jpg")
         << "t.jpg" << QByteArray("text") << Outcome::Unreadable << QSize(0, 0);
     QTest::newRow("jpeg that cannot be decoded")
