@@ -6,15 +6,16 @@
 #include <QDialog>
 
 namespace {
-int openCount = 0;
-
 // Counts a window open for as long as the call that shows it lasts.
 class OpenWindow {
 public:
-    OpenWindow() { ++openCount; }
-    ~OpenWindow() { --openCount; }
+    explicit OpenWindow(int &count) : count(count) { ++count; }
+    ~OpenWindow() { --count; }
     OpenWindow(const OpenWindow &) = delete;
     OpenWindow &operator=(const OpenWindow &) = delete;
+
+private:
+    int &count;
 };
 
 // Wraps whichever service is installed, so the count holds for the real
@@ -25,42 +26,45 @@ public:
 
     int messageBox(const QString &text, const QString &caption, Buttons buttons, Icon icon) override
     {
-        const OpenWindow open;
+        const OpenWindow open(openCount);
         return service->messageBox(text, caption, buttons, icon);
     }
     void showMessage(const QString &text) override
     {
-        const OpenWindow open;
+        const OpenWindow open(openCount);
         service->showMessage(text);
     }
     void showError(const QString &text) override
     {
-        const OpenWindow open;
+        const OpenWindow open(openCount);
         service->showError(text);
     }
     std::optional<QColor> chooseColor(const QColor &start) override
     {
-        const OpenWindow open;
+        const OpenWindow open(openCount);
         return service->chooseColor(start);
     }
     bool savePicture(SavePictureDialog &dialog) override
     {
-        const OpenWindow open;
+        const OpenWindow open(openCount);
         return service->savePicture(dialog);
     }
     int execModal(std::unique_ptr<QDialog> dialog) override
     {
-        const OpenWindow open;
+        const OpenWindow open(openCount);
         return service->execModal(std::move(dialog));
     }
 
+    int openWindows() const { return openCount; }
+
 private:
     std::unique_ptr<Dialogs> service;
+    int openCount = 0;
 };
 
-std::unique_ptr<Dialogs> &installed()
+std::unique_ptr<CountedDialogs> &installed()
 {
-    static std::unique_ptr<Dialogs> service;
+    static std::unique_ptr<CountedDialogs> service;
     return service;
 }
 } // namespace
@@ -79,7 +83,7 @@ void installDialogs(std::unique_ptr<Dialogs> service)
 
 int openModalWindows()
 {
-    return openCount;
+    return installed() ? installed()->openWindows() : 0;
 }
 
 QString applicationTitle()
