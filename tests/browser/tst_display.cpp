@@ -64,6 +64,8 @@ private slots:
     void emptyListEmptiesTheView();
     void resizedMainWindowKeepsCommands_data();
     void resizedMainWindowKeepsCommands();
+    void aPictureShownAgainIsDecodedOnlyWhenItChanged();
+    void thePanoramaNeedsOnlyTheHeaderOfTheFileBehindIt();
 
 private:
     QString path(const QString &name) const { return QDir(folder->path()).filePath(name); }
@@ -530,7 +532,7 @@ void TstDisplay::emptyListEmptiesTheView()
     openFolder(mode);
     while (browser->SlideBuildActive)
         fixture->tick();
-    QVERIFY(browser->RotatePicture(90));
+    fixture->form->Left1Click(nullptr);
     QVERIFY(browser->ShowFileInfo(0));
     TForm1 &form = *fixture->form;
     const QList<QObject *> needPicture {form.SpeedButton4, form.SpeedButton5, form.SpeedButton6,
@@ -651,6 +653,60 @@ void TstDisplay::resizedMainWindowKeepsCommands()
     form.SpeedButton3->click();
     QVERIFY(!form.SpeedButton3->isDownState());
     QCOMPARE(form.Edit1->width(), form.SpeedButton7->x() - form.SpeedButton6->x() - 31);
+}
+
+void TstDisplay::aPictureShownAgainIsDecodedOnlyWhenItChanged()
+{
+    const QString photo = path(QStringLiteral("a.jpg"));
+    BrowserFixture::writeFile(photo, BrowserFixture::pictureBytes(QSize(160, 120), "jpg"));
+    openFolder();
+    const auto shownKey = [&] { return browser->Image1->picture().image.cacheKey(); };
+    const qint64 first = shownKey();
+
+    // A mode switch or a resize shows the same file again: refitted only.
+    browser->Redisplay();
+    QCOMPARE(shownKey(), first);
+
+    // Another scale, a turn and a changed file each read it anew.
+    browser->JpegScale = 1;
+    browser->Redisplay();
+    QCOMPARE(browser->Image1->picture().image.size(), QSize(80, 60));
+    const qint64 halved = shownKey();
+    QVERIFY(halved != first);
+
+    fixture->form->Left1Click(nullptr);
+    QCOMPARE(browser->Image1->picture().image.size(), QSize(120, 160));
+    browser->Redisplay();
+    QCOMPARE(browser->Image1->picture().image.size(), QSize(80, 60));
+
+    const qint64 reread = shownKey();
+    BrowserFixture::writeFile(photo, BrowserFixture::pictureBytes(QSize(200, 100), "jpg"));
+    QFile(photo).setFileTime(
+        QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime);
+    browser->Redisplay();
+    QVERIFY(shownKey() != reread);
+    QCOMPARE(browser->Image1->picture().image.size(), QSize(100, 50));
+    QVERIFY(fixture->box->shown().isEmpty());
+}
+
+void TstDisplay::thePanoramaNeedsOnlyTheHeaderOfTheFileBehindIt()
+{
+    // Its header reads, its data does not decode: hidden behind the slides
+    // it is never decoded, so the panorama still fills from it.
+    BrowserFixture::writeFile(path(QStringLiteral("a.jpg")), BrowserFixture::undecodableJpeg());
+    BrowserFixture::writeFile(
+        path(QStringLiteral("b.jpg")), BrowserFixture::pictureBytes(QSize(160, 120), "jpg"));
+    openFolder(2);
+    browser->SlideBuildActive = false;
+    browser->ListBox1Click(browser);
+    QVERIFY(browser->SlideBuildActive);
+    QVERIFY(fixture->box->shown().isEmpty());
+
+    // A file whose header does not read is reported as in every mode.
+    BrowserFixture::writeFile(path(QStringLiteral("a.jpg")), "not a picture");
+    browser->ListBox1Click(browser);
+    QCOMPARE(fixture->box->texts(QStringLiteral("box")),
+        QStringList {message(path(QStringLiteral("a.jpg")), "jpg(jpeg)")});
 }
 
 QTEST_MAIN(TstDisplay)
