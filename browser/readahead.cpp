@@ -12,12 +12,21 @@ ReadAhead::ReadAhead()
 
 ReadAhead::~ReadAhead()
 {
+    // A closing window does not wait for a large picture to decode whole.
+    abandon();
     waitForDone();
+}
+
+void ReadAhead::abandon()
+{
+    if (job)
+        job->stop = true;
 }
 
 void ReadAhead::start(const QString &path, int denominator, QImage buffer)
 {
     worker.clear(); // one queued behind a running decode is not wanted any more
+    abandon();
     auto next = std::make_shared<Job>();
     next->path = path;
     next->denominator = denominator;
@@ -30,7 +39,9 @@ void ReadAhead::start(const QString &path, int denominator, QImage buffer)
             current->modified = stamp.lastModified();
             auto bytes = readJpegFileBytes(current->path);
             const auto size = bytes ? readJpegSize(*bytes) : std::nullopt;
-            if (!size || !decodeJpegInto(*bytes, current->denominator, DctMethod::Default, buffer))
+            if (!size
+                || !decodeJpegInto(*bytes, current->denominator, DctMethod::Default, buffer, {},
+                    nullptr, &current->stop))
                 return;
             current->result = Decoded {std::move(*bytes), *size, std::move(buffer)};
         });

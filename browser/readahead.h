@@ -6,6 +6,7 @@
 #include <QString>
 #include <QThreadPool>
 
+#include <atomic>
 #include <future>
 #include <memory>
 #include <optional>
@@ -39,6 +40,7 @@ public:
     void waitForDone();
 
 private:
+    void abandon(); // the picture under way is wanted no more
     struct Job {
         QString path;
         int denominator = 8;
@@ -46,6 +48,7 @@ private:
         QDateTime modified;
         std::optional<Decoded> result;
         std::shared_future<void> done;
+        std::atomic<bool> stop {false}; // no one will take it: give up the decode
     };
     std::shared_ptr<Job> job;
     QThreadPool worker;

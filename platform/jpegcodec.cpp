@@ -38,6 +38,23 @@ void trapErrorExit(j_common_ptr cinfo)
 void ignoreMessage(j_common_ptr, int) { }
 void ignoreOutput(j_common_ptr) { }
 
+// Lets another thread make a decode under way give up: libjpeg calls the
+// monitor between rows and, for a multi-scan file, while it reads the scans.
+struct StopMonitor {
+    jpeg_progress_mgr mgr; // first, so cinfo->progress can be cast back
+    const std::atomic<bool> *stop;
+};
+
+void checkStop(j_common_ptr cinfo)
+{
+    const auto *monitor = reinterpret_cast<StopMonitor *>(cinfo->progress);
+    if (!monitor->stop->load(std::memory_order_relaxed))
+        return;
+    auto *trap = reinterpret_cast<ErrorTrap *>(cinfo->err);
+    std::snprintf(trap->message, sizeof trap->message, "Decoding stopped");
+    std::longjmp(trap->jump, 1);
+}
+
 void installTrap(ErrorTrap *trap)
 {
     jpeg_std_error(&trap->mgr);
@@ -77,6 +94,7 @@ struct DecodeJob {
     bool headerOnly;
     AllocateFn allocate;
     void *allocateContext;
+    const std::atomic<bool> *stop; // checked while decoding when set
     // results
     int fullWidth;
     int fullHeight;
@@ -112,6 +130,12 @@ bool runDecode(DecodeJob *job)
         return false;
     }
 
+    StopMonitor monitor {};
+    if (job->stop) {
+        monitor.mgr.progress_monitor = checkStop;
+        monitor.stop = job->stop;
+        cinfo.progress = &monitor.mgr;
+    }
     // Whole-picture buffers beyond the bound fail as damaged data would,
     // since no backing store is built in.
     cinfo.mem->max_memory_to_use = kJpegMaxWorkingMemory;
@@ -318,9 +342,10 @@ std::optional<QSize> readJpegFileSize(const QString &path, QString *error)
 }
 
 bool decodeJpegInto(QByteArrayView bytes, int scaleDenom, DctMethod dct, QImage &target,
-    const std::function<QImage(QSize)> &takeBuffer, QString *error)
+    const std::function<QImage(QSize)> &takeBuffer, QString *error, const std::atomic<bool> *stop)
 {
     DecodeJob job = makeDecodeJob(bytes);
+    job.stop = stop;
     job.scaleDenom = normalisedScale(scaleDenom);
     job.fastDct = dct == DctMethod::FastInteger;
     DecodeTarget into {&target, &takeBuffer};

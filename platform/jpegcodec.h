@@ -6,6 +6,7 @@
 #include <QSize>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -51,8 +52,11 @@ bool decodeJpegInto(
 // The same, but a target of another size is replaced by a buffer from
 // takeBuffer, asked only once the file has passed every limit and libjpeg
 // has set up its own memory. After a failure target may hold that buffer.
+// A decode on another thread gives up soon after `stop` turns true, and
+// fails with the message "Decoding stopped".
 bool decodeJpegInto(QByteArrayView bytes, int scaleDenom, DctMethod dct, QImage &target,
-    const std::function<QImage(QSize)> &takeBuffer, QString *error = nullptr);
+    const std::function<QImage(QSize)> &takeBuffer, QString *error = nullptr,
+    const std::atomic<bool> *stop = nullptr);
 
 // Decodes at one eighth with the fast DCT, as a slide is shown, reading
 // only the scans of a progressive file that the eighth needs: the same

@@ -198,6 +198,8 @@ private slots:
     void readsTheHeaderFromAFile();
     void multiScanFilesAsLibjpegDecodesThem_data();
     void multiScanFilesAsLibjpegDecodesThem();
+    void aStoppedDecodeGivesUp_data();
+    void aStoppedDecodeGivesUp();
 };
 
 void TstJpegCodec::roundTrip_data()
@@ -608,6 +610,31 @@ void TstJpegCodec::multiScanFilesAsLibjpegDecodesThem()
             QCOMPARE(*decoded, plainDecode(bytes, n, fast));
         }
     }
+}
+
+void TstJpegCodec::aStoppedDecodeGivesUp_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    const QImage picture = detailedPicture(QSize(64, 48));
+    QTest::newRow("baseline") << *encodeJpeg(picture);
+    QTest::newRow("progressive") << multiScanJpeg(picture);
+}
+
+void TstJpegCodec::aStoppedDecodeGivesUp()
+{
+    QFETCH(QByteArray, file);
+    std::atomic<bool> stop {false};
+    QImage target;
+    QVERIFY(decodeJpegInto(file, 1, DctMethod::Default, target, {}, nullptr, &stop));
+    QCOMPARE(target.size(), QSize(64, 48));
+
+    // Asked to stop, it gives up as soon as libjpeg looks, as a closing
+    // window wants of a picture read ahead.
+    stop = true;
+    QString error;
+    QImage stopped;
+    QVERIFY(!decodeJpegInto(file, 1, DctMethod::Default, stopped, {}, &error, &stop));
+    QCOMPARE(error, QStringLiteral("Decoding stopped"));
 }
 
 QTEST_GUILESS_MAIN(TstJpegCodec)
