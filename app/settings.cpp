@@ -100,8 +100,16 @@ void TForm1::LoadSettings(const QString &StartFolder)
                 && stored->kind != SettingValue::Kind::ExpandString)
                 throw BadStoredValue("dirprogramm");
             const QString storedFolder = stored ? stored->text : QString();
-            if (comparableFolder(storedFolder) == comparableFolder(StartFolder)) {
+            // A key that names no start-up folder was never completed.
+            if (!storedFolder.isEmpty()) {
                 applyStoredSettings();
+                // A menu launcher starts in the home folder, a terminal
+                // anywhere: the settings and the history belong to the user,
+                // so another start-up folder is only noted.
+                if (comparableFolder(storedFolder) != comparableFolder(StartFolder)) {
+                    const BusyCursor busy;
+                    key->writeString(QStringLiteral("dirprogramm"), StartFolder);
+                }
                 return;
             }
             key->close();
@@ -121,7 +129,7 @@ void TForm1::LoadSettings(const QString &StartFolder)
         }
     }
 
-    // Defaults: the key is missing or belongs to another start-up folder.
+    // Defaults: the key is missing or names no start-up folder.
     const BusyCursor busy;
     key->open(true);
     const QSize screen = QGuiApplication::primaryScreen()->size();

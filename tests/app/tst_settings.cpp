@@ -259,33 +259,50 @@ void TstSettings::secondStartAppliesStored()
 
 void TstSettings::startFolderComparison_data()
 {
-    QTest::addColumn<QString>("stored");
-    QTest::addColumn<bool>("kept");
+    QTest::addColumn<QString>("stored"); // "none": no "dirprogramm" at all
+    QTest::addColumn<bool>("reset"); // the defaults replace everything
+    QTest::addColumn<QString>("storedAfter");
     const QString here = QDir::currentPath();
-    QTest::newRow("same") << here << true;
-    QTest::newRow("upper case") << here.toUpper() << true;
-    QTest::newRow("blanks and tab around")
-        << (QStringLiteral("  ") + here + QStringLiteral(" \t")) << true;
-    QTest::newRow("another folder") << (here + QStringLiteral("/other")) << false;
-    QTest::newRow("empty") << QString() << false;
+    const QString other = here + QStringLiteral("/other");
+    QTest::newRow("same") << here << false << here;
+    QTest::newRow("upper case: the same folder") << here.toUpper() << false << here.toUpper();
+    QTest::newRow("blanks and tab around: the same folder")
+        << (QStringLiteral("  ") + here + QStringLiteral(" \t")) << false
+        << (QStringLiteral("  ") + here + QStringLiteral(" \t"));
+    QTest::newRow("another folder: only noted") << other << false << here;
+    QTest::newRow("the home folder: only noted") << QDir::homePath() << false << here;
+    QTest::newRow("empty: never completed") << QString() << true << here;
+    QTest::newRow("missing: never completed") << QStringLiteral("none") << true << here;
 }
 
 void TstSettings::startFolderComparison()
 {
     QFETCH(QString, stored);
-    QFETCH(bool, kept);
+    QFETCH(bool, reset);
+    QFETCH(QString, storedAfter);
 
     startedForm();
-    storeString(QStringLiteral("dirprogramm"), stored);
+    if (stored == u"none")
+        removeStoredValue(QStringLiteral("dirprogramm"));
+    else
+        storeString(QStringLiteral("dirprogramm"), stored);
     storeString(slotName(4), QStringLiteral("/photos/summer"));
     storeInt(QStringLiteral("numhistory"), 4);
     storeInt(QStringLiteral("left"), 77);
+    storeInt(QStringLiteral("panelphoto"), 0x123456);
+    storeInt(QStringLiteral("buttonpanel"), 0x654321);
+    storeString(QStringLiteral("filedir"), QStringLiteral("/photos/summer"));
 
-    startedForm();
-    QCOMPARE(storedValue(slotName(4))->text, kept ? QStringLiteral("/photos/summer") : QString());
-    QCOMPARE(storedValue(QStringLiteral("numhistory"))->number, kept ? 4u : 0u);
-    QCOMPARE(storedValue(QStringLiteral("left"))->number, kept ? 77u : 50u);
-    QCOMPARE(storedValue(QStringLiteral("dirprogramm"))->text, kept ? stored : QDir::currentPath());
+    const auto form = startedForm();
+    QCOMPARE(storedValue(slotName(4))->text, reset ? QString() : QStringLiteral("/photos/summer"));
+    QCOMPARE(storedValue(QStringLiteral("numhistory"))->number, reset ? 0u : 4u);
+    QCOMPARE(storedValue(QStringLiteral("left"))->number, reset ? 50u : 77u);
+    QCOMPARE(storedValue(QStringLiteral("panelphoto"))->number, reset ? 16777194u : 0x123456u);
+    QCOMPARE(storedValue(QStringLiteral("filedir"))->text, QStringLiteral("/photos/summer"));
+    QCOMPARE(storedValue(QStringLiteral("dirprogramm"))->text, storedAfter);
+    QCOMPARE(form->Panel->Color(), reset ? kDesigned : 0x654321);
+    QCOMPARE(form->x(), reset ? 50 : 77);
+    QVERIFY(box->shown().isEmpty());
 }
 
 void TstSettings::pauseAndScaleOutOfRange_data()
