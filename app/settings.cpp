@@ -185,6 +185,10 @@ void TForm1::applyStoredSettings()
     const int height = lengthWithin(get("height"), smallest.height(), area.height());
     resize(this->width(), height);
     move(x(), startWithin(top, height, area.top(), area.height()));
+    // Kept at close since this value came in; missing, the window was normal.
+    const auto maximized = key->value(QStringLiteral("maximized"));
+    if (maximized && maximized->kind == SettingValue::Kind::DWord && maximized->number != 0)
+        setWindowState(windowState() | Qt::WindowMaximized);
 
     SpeedButton3->setDownState(get("down1") != 0);
     Panel->setColor(get("buttonpanel"));
@@ -213,12 +217,17 @@ void TForm1::SaveWindowSettings()
     if (!key->open(false))
         return;
     const BusyCursor busy;
-    const QRect bounds = geometry();
-    key->writeInt(QStringLiteral("left"), x());
-    key->writeInt(QStringLiteral("width"), bounds.width());
-    key->writeInt(QStringLiteral("height"), bounds.height());
-    key->writeInt(QStringLiteral("top"), y());
+    // A maximised window keeps the place it goes back to, and that it was
+    // maximised: its maximised bounds as a normal window would lose the
+    // status bar below the screen's edge.
+    const QRect normal = normalGeometry();
+    const QPoint frame = geometry().topLeft() - pos();
+    key->writeInt(QStringLiteral("left"), normal.x() - frame.x());
+    key->writeInt(QStringLiteral("width"), normal.width());
+    key->writeInt(QStringLiteral("height"), normal.height());
+    key->writeInt(QStringLiteral("top"), normal.y() - frame.y());
     key->writeInt(QStringLiteral("down1"), SpeedButton3->isDownState() ? 1 : 0);
     key->writeInt(QStringLiteral("buttonpanel"), Panel->Color());
+    key->writeInt(QStringLiteral("maximized"), isMaximized() ? 1 : 0);
     key->close();
 }
