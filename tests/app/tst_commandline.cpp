@@ -1,7 +1,9 @@
 // The command line of the real program, under the offscreen platform:
 // help and version, a folder or a file to open, and paths it refuses.
+#include "app/commandline.h"
 #include "support/browserfixture.h"
 #include "support/programrun.h"
+#include "support/scripteddialogs.h"
 #include "support/settingsfixture.h"
 #include "support/testenv.h"
 
@@ -38,6 +40,8 @@ private slots:
     void answersWithText();
     void refuses_data();
     void refuses();
+    void refusalOffTheTerminalShowsABox_data();
+    void refusalOffTheTerminalShowsABox();
     void folderWinsOverTheStoredOne();
     void fileOpensItsFolder();
 
@@ -60,6 +64,8 @@ void TstCommandLine::init()
         BrowserFixture::touch(album + u'/' + QLatin1String(name));
     BrowserFixture::touch(other + QStringLiteral("/x.jpg"));
     BrowserFixture::touch(dir.filePath(QStringLiteral("notes.txt")));
+    QFile empty(dir.filePath(QStringLiteral("empty.jpg")));
+    QVERIFY(empty.open(QIODevice::WriteOnly)); // 0 bytes
 }
 
 void TstCommandLine::answersWithText_data()
@@ -116,6 +122,11 @@ void TstCommandLine::refuses_data()
         notes} << QStringLiteral("«%1»: это не папка и не файл JPEG, BMP или ICO").arg(notes);
     QTest::newRow("not a regular file") << QStringList {
         pipe} << QStringLiteral("«%1»: это не папка и не файл JPEG, BMP или ICO").arg(pipe);
+    // The folder's list would not show it, and the browser would open on
+    // another file.
+    const QString empty = root + QStringLiteral("/empty.jpg");
+    QTest::newRow("empty picture") << QStringList {
+        empty} << QStringLiteral("«%1»: это не папка и не файл JPEG, BMP или ICO").arg(empty);
     QTest::newRow("two paths") << QStringList {root, root}
                                << QStringLiteral("укажите одну папку или один файл\n"
                                                  "Справка: brindlewick --help");
@@ -129,12 +140,38 @@ void TstCommandLine::refuses()
     QFETCH(QStringList, arguments);
     QFETCH(QString, message);
     ProgramRun program(binary(), scratch.path());
+    // From a shell: the terminal tells, no box waits for an answer.
+    program.errorToTerminal = true;
     QVERIFY(program.runToEnd(arguments));
     QCOMPARE(program.exitCode, 1);
     QCOMPARE(program.err.trimmed(), QStringLiteral("brindlewick: ") + message);
     QCOMPARE(program.out, QString());
     // Refused before the settings are read: nothing is written.
     QVERIFY(!settingsExist());
+}
+
+void TstCommandLine::refusalOffTheTerminalShowsABox_data()
+{
+    QTest::addColumn<bool>("onTerminal");
+    QTest::newRow("from a shell: standard error only") << true;
+    QTest::newRow("from a menu: a box too") << false;
+}
+
+void TstCommandLine::refusalOffTheTerminalShowsABox()
+{
+    QFETCH(bool, onTerminal);
+    ScriptedDialogs &box = ScriptedDialogs::install();
+    const QString error
+        = QStringLiteral("«/x/empty.jpg»: это не папка и не файл JPEG, BMP или ICO");
+    reportRefusal(QStringLiteral("brindlewick"), error, onTerminal);
+    if (onTerminal) {
+        QVERIFY(box.shown().isEmpty());
+        return;
+    }
+    QCOMPARE(box.shown().size(), 1);
+    QCOMPARE(box.shown()[0].kind, QStringLiteral("box"));
+    QCOMPARE(box.shown()[0].caption, QStringLiteral("Ошибка"));
+    QCOMPARE(box.shown()[0].text, error);
 }
 
 void TstCommandLine::folderWinsOverTheStoredOne()
@@ -159,5 +196,5 @@ void TstCommandLine::fileOpensItsFolder()
     QCOMPARE(storedValue(QStringLiteral("dirprogramm"))->text, scratch.path());
 }
 
-QTEST_GUILESS_MAIN(TstCommandLine)
+QTEST_MAIN(TstCommandLine)
 #include "tst_commandline.moc"
