@@ -9,6 +9,7 @@
 #include "history/history.h"
 #include "platform/guarded.h"
 #include "platform/qtdialogs.h"
+#include "platform/qttranslations.h"
 #include "platform/terminationsignal.h"
 
 #include <QApplication>
@@ -47,11 +48,13 @@ int main(int argc, char *argv[])
     if (asksForTextOnly(argumentsOf(argc, argv))) {
         QCoreApplication textOnly(argc, argv);
         describeProgram();
+        installQtTranslations(textOnly);
         return refuse(readCommandLine(QCoreApplication::arguments()).error, false);
     }
 
     QApplication application(argc, argv);
     describeProgram();
+    installQtTranslations(application);
     QGuiApplication::setDesktopFileName(QStringLiteral(BRINDLEWICK_APP_ID));
     installDialogs(std::make_unique<QtDialogs>());
     const CommandLine command = readCommandLine(QCoreApplication::arguments());

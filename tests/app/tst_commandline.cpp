@@ -1,6 +1,7 @@
 // The command line of the real program, under the offscreen platform:
 // help and version, a folder or a file to open, and paths it refuses.
 #include "app/commandline.h"
+#include "platform/qttranslations.h"
 #include "support/browserfixture.h"
 #include "support/programrun.h"
 #include "support/scripteddialogs.h"
@@ -24,6 +25,12 @@ bool settingsExist()
     return QFileInfo::exists(programKeyPath());
 }
 
+// How the help text begins.
+QString usageStart()
+{
+    return QCoreApplication::translate("QCommandLineParser", "Usage: %1").arg(QString());
+}
+
 // The stored "filedir", or an empty text while there is none.
 QString storedFolder()
 {
@@ -35,6 +42,7 @@ QString storedFolder()
 class TstCommandLine : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
     void answersWithText_data();
     void answersWithText();
@@ -50,6 +58,13 @@ private:
     QString album; // three pictures
     QString other; // the folder "filedir" points at before a run
 };
+
+void TstCommandLine::initTestCase()
+{
+    // The program speaks with Qt's Russian texts where they are installed;
+    // the expected texts below come from the same translation.
+    installQtTranslations(*qApp);
+}
 
 void TstCommandLine::init()
 {
@@ -70,7 +85,7 @@ void TstCommandLine::init()
 
 void TstCommandLine::answersWithText_data()
 {
-    const QString usage = QStringLiteral("Usage: ");
+    const QString usage = usageStart();
     const QString version = QStringLiteral("Brindlewick " BRINDLEWICK_VERSION "\n");
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<bool>("display"); // false: no platform to show windows on
@@ -95,7 +110,7 @@ void TstCommandLine::answersWithText()
     QVERIFY(program.runToEnd(arguments));
     QCOMPARE(program.exitCode, 0);
     QVERIFY2(program.out.startsWith(expected), qPrintable(program.out));
-    if (expected.startsWith(u"Usage")) {
+    if (expected == usageStart()) {
         QVERIFY(program.out.contains(QStringLiteral("[путь]")));
         QVERIFY(program.out.contains(QStringLiteral("--version")));
     }
@@ -130,9 +145,11 @@ void TstCommandLine::refuses_data()
     QTest::newRow("two paths") << QStringList {root, root}
                                << QStringLiteral("укажите одну папку или один файл\n"
                                                  "Справка: brindlewick --help");
-    QTest::newRow("unknown option") << QStringList {"--slides"}
-                                    << QStringLiteral("Unknown option 'slides'.\n"
-                                                      "Справка: brindlewick --help");
+    QTest::newRow("unknown option")
+        << QStringList {"--slides"}
+        << QCoreApplication::translate("QCommandLineParser", "Unknown option '%1'.")
+                .arg(QStringLiteral("slides"))
+            + QStringLiteral("\nСправка: brindlewick --help");
 }
 
 void TstCommandLine::refuses()
