@@ -9,12 +9,13 @@
 #include "history/history.h"
 #include "platform/guarded.h"
 #include "platform/qtdialogs.h"
+#include "platform/qttranslations.h"
 #include "platform/terminationsignal.h"
 
 #include <QApplication>
 #include <QFileInfo>
 
-#include <cstdio>
+#include <unistd.h>
 
 namespace {
 void describeProgram()
@@ -31,11 +32,12 @@ QStringList argumentsOf(int argc, char *argv[])
     return arguments;
 }
 
-// A wrong call ends here, before any setting is read or written.
-int refuse(const QString &error)
+// A wrong call ends here, before any setting is read or written. Without
+// a display only standard error can tell.
+int refuse(const QString &error, bool display)
 {
     const QString name = QFileInfo(QCoreApplication::arguments().value(0)).fileName();
-    std::fprintf(stderr, "%s: %s\n", qPrintable(name), qPrintable(error));
+    reportRefusal(name, error, !display || ::isatty(STDERR_FILENO));
     return 1;
 }
 } // namespace
@@ -46,16 +48,18 @@ int main(int argc, char *argv[])
     if (asksForTextOnly(argumentsOf(argc, argv))) {
         QCoreApplication textOnly(argc, argv);
         describeProgram();
-        return refuse(readCommandLine(QCoreApplication::arguments()).error);
+        installQtTranslations(textOnly);
+        return refuse(readCommandLine(QCoreApplication::arguments()).error, false);
     }
 
     QApplication application(argc, argv);
     describeProgram();
+    installQtTranslations(application);
     QGuiApplication::setDesktopFileName(QStringLiteral(BRINDLEWICK_APP_ID));
+    installDialogs(std::make_unique<QtDialogs>());
     const CommandLine command = readCommandLine(QCoreApplication::arguments());
     if (!command.error.isEmpty())
-        return refuse(command.error);
-    installDialogs(std::make_unique<QtDialogs>());
+        return refuse(command.error, true);
 
     try {
         TForm1 form;

@@ -1,10 +1,13 @@
 #include "app/commandline.h"
 
 #include "browser/preview.h"
+#include "platform/dialogs.h"
 
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
+
+#include <cstdio>
 
 namespace {
 void describe(QCommandLineParser &parser)
@@ -44,12 +47,6 @@ QString closedFolderAbove(const QString &path)
     }
     const QFileInfo above(folder);
     return above.isDir() && !above.isExecutable() ? above.absoluteFilePath() : QString();
-}
-
-bool isPictureName(const QString &name)
-{
-    const QString kind = TFormPreViews::FileKind(name);
-    return kind == u"JPG" || kind == u"JPEG" || kind == u"BMP" || kind == u"ICO";
 }
 
 // A bundle of short options such as -hv, made of the text-only ones alone.
@@ -109,9 +106,20 @@ CommandLine placeOf(const QString &path)
             return failure(path, QStringLiteral("нет права читать эту папку"));
         return {StartPlace {QDir::cleanPath(info.absoluteFilePath()), QString()}, QString()};
     }
-    if (!info.isFile() || !isPictureName(info.fileName()))
+    // A file the folder's list would not show (empty, not regular, not a
+    // picture kind) would leave the browser on another one.
+    if (!TFormPreViews::ListsFile(info, 0))
         return failure(path, QStringLiteral("это не папка и не файл JPEG, BMP или ICO"));
     if (!info.isReadable())
         return failure(path, QStringLiteral("нет права читать этот файл"));
     return {StartPlace {QDir::cleanPath(info.absolutePath()), info.fileName()}, QString()};
+}
+
+void reportRefusal(const QString &program, const QString &error, bool onTerminal)
+{
+    std::fprintf(stderr, "%s: %s\n", qPrintable(program), qPrintable(error));
+    // Started from a menu or by "open with", nobody reads standard error.
+    if (!onTerminal)
+        dialogs().messageBox(
+            error, QStringLiteral("Ошибка"), Dialogs::Buttons::Ok, Dialogs::Icon::Error);
 }

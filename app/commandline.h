@@ -29,3 +29,8 @@ CommandLine readCommandLine(const QStringList &arguments);
 
 // Where a path argument leads, or an error that says why it cannot be shown.
 CommandLine placeOf(const QString &path);
+
+// Tells the user why the program does not start: on standard error, after
+// the program's name, and, unless standard error is a terminal, in a
+// message box too.
+void reportRefusal(const QString &program, const QString &error, bool onTerminal);

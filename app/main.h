@@ -52,7 +52,7 @@ public:
 
     StatusPanels *StatusBar1 = nullptr;
     QTimer *Timer1 = nullptr;
-    ColorDialog ColorDialog1; // opens on the colour chosen in it last
+    ColorDialog ColorDialog1; // opens on the colour of what it colours
     QMdiArea *ClientArea = nullptr;
 
     // Main menu.

@@ -13,9 +13,11 @@
 #include <QListWidget>
 
 // Colours a part of the browser, if one is open, and stores the colour for
-// the browsers to come; a cancelled chooser changes nothing.
+// the browsers to come; a cancelled chooser changes nothing. The chooser
+// opens on the part's colour as stored, which every browser shows.
 void TForm1::colorBrowser(const QString &setting, void (*apply)(TFormPreViews &, qint32))
 {
+    ColorDialog1.Color = ReadSettingInt(setting);
     if (!ColorDialog1.Execute())
         return;
     if (BrowserOpen)
@@ -23,9 +25,11 @@ void TForm1::colorBrowser(const QString &setting, void (*apply)(TFormPreViews &,
     WriteSettingInt(setting, ColorDialog1.Color);
 }
 
-// The toolbar's colour is stored when the main window closes.
+// The toolbar's colour is stored when the main window closes, so the
+// chooser opens on the colour it shows now.
 void TForm1::ButtonColorClick(QObject *)
 {
+    ColorDialog1.Color = Panel->Color();
     if (ColorDialog1.Execute())
         Panel->setColor(ColorDialog1.Color);
 }
@@ -79,6 +83,7 @@ void TForm1::FilepanelClick(QObject *)
 
 void TForm1::Pause1Click(QObject *)
 {
+    ColorDialog1.Color = ReadSettingInt(QStringLiteral("pauzacolor"));
     if (!ColorDialog1.Execute())
         return;
     setBackgroundColor(ComboBox1, ColorDialog1.Color);

@@ -100,8 +100,16 @@ void TForm1::LoadSettings(const QString &StartFolder)
                 && stored->kind != SettingValue::Kind::ExpandString)
                 throw BadStoredValue("dirprogramm");
             const QString storedFolder = stored ? stored->text : QString();
-            if (comparableFolder(storedFolder) == comparableFolder(StartFolder)) {
+            // A key that names no start-up folder was never completed.
+            if (!storedFolder.isEmpty()) {
                 applyStoredSettings();
+                // A menu launcher starts in the home folder, a terminal
+                // anywhere: the settings and the history belong to the user,
+                // so another start-up folder is only noted.
+                if (comparableFolder(storedFolder) != comparableFolder(StartFolder)) {
+                    const BusyCursor busy;
+                    key->writeString(QStringLiteral("dirprogramm"), StartFolder);
+                }
                 return;
             }
             key->close();
@@ -121,7 +129,7 @@ void TForm1::LoadSettings(const QString &StartFolder)
         }
     }
 
-    // Defaults: the key is missing or belongs to another start-up folder.
+    // Defaults: the key is missing or names no start-up folder.
     const BusyCursor busy;
     key->open(true);
     const QSize screen = QGuiApplication::primaryScreen()->size();
@@ -177,6 +185,10 @@ void TForm1::applyStoredSettings()
     const int height = lengthWithin(get("height"), smallest.height(), area.height());
     resize(this->width(), height);
     move(x(), startWithin(top, height, area.top(), area.height()));
+    // Kept at close since this value came in; missing, the window was normal.
+    const auto maximized = key->value(QStringLiteral("maximized"));
+    if (maximized && maximized->kind == SettingValue::Kind::DWord && maximized->number != 0)
+        setWindowState(windowState() | Qt::WindowMaximized);
 
     SpeedButton3->setDownState(get("down1") != 0);
     Panel->setColor(get("buttonpanel"));
@@ -205,12 +217,17 @@ void TForm1::SaveWindowSettings()
     if (!key->open(false))
         return;
     const BusyCursor busy;
-    const QRect bounds = geometry();
-    key->writeInt(QStringLiteral("left"), x());
-    key->writeInt(QStringLiteral("width"), bounds.width());
-    key->writeInt(QStringLiteral("height"), bounds.height());
-    key->writeInt(QStringLiteral("top"), y());
+    // A maximised window keeps the place it goes back to, and that it was
+    // maximised: its maximised bounds as a normal window would lose the
+    // status bar below the screen's edge.
+    const QRect normal = normalGeometry();
+    const QPoint frame = geometry().topLeft() - pos();
+    key->writeInt(QStringLiteral("left"), normal.x() - frame.x());
+    key->writeInt(QStringLiteral("width"), normal.width());
+    key->writeInt(QStringLiteral("height"), normal.height());
+    key->writeInt(QStringLiteral("top"), normal.y() - frame.y());
     key->writeInt(QStringLiteral("down1"), SpeedButton3->isDownState() ? 1 : 0);
     key->writeInt(QStringLiteral("buttonpanel"), Panel->Color());
+    key->writeInt(QStringLiteral("maximized"), isMaximized() ? 1 : 0);
     key->close();
 }

@@ -36,6 +36,12 @@ QString slotName(int slot)
 }
 } // namespace
 
+// Regular files only (links followed); empty files and folders never qualify.
+bool TFormPreViews::ListsFile(const QFileInfo &entry, int filterIndex)
+{
+    return entry.isFile() && entry.size() != 0 && admitted(entry.fileName(), filterIndex);
+}
+
 QString TFormPreViews::FolderText() const
 {
     return DirectoryListBox1->Directory();
@@ -45,15 +51,12 @@ void TFormPreViews::ScanFolder()
 {
     const QString folder = FolderText();
     QStringList names;
-    // Regular files only (links followed), hidden ones included; empty files
-    // and folders never qualify.
+    // Hidden files included.
     const QFileInfoList entries
         = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
     const int filterIndex = FilterComboBox1->currentIndex();
     for (const QFileInfo &entry : entries) {
-        if (entry.size() == 0 || !entry.isFile())
-            continue;
-        if (admitted(entry.fileName(), filterIndex))
+        if (ListsFile(entry, filterIndex))
             names << entry.fileName();
     }
     std::sort(names.begin(), names.end(), listedBefore);

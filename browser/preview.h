@@ -20,6 +20,7 @@ class DriveBox;
 class FilterBox;
 class FolderList;
 class PictureControl;
+class QFileInfo;
 class QAction;
 class QListWidget;
 class QMenu;
@@ -131,6 +132,9 @@ public:
     void ScanFolder();
     void DirectoryListBox1Change(QObject *sender);
     void FilterComboBox1Change(QObject *sender);
+    // Whether the scan lists `entry` under the filter entry `filterIndex`
+    // (0 admits every picture kind).
+    static bool ListsFile(const QFileInfo &entry, int filterIndex);
     // display.cpp
     void ListBox1Click(QObject *sender);
     void FitPicture(int Width, int Height);

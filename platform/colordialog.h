@@ -2,8 +2,8 @@
 
 #include <QtGlobal>
 
-// The colour chooser: it opens on the colour chosen in it last, black the
-// first time, and keeps that colour when cancelled.
+// The colour chooser: it opens on Color, which the caller sets to the colour
+// of what it colours, and keeps that colour when cancelled.
 struct ColorDialog {
     qint32 Color = 0; // low byte red, then green, then blue
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need on Debian 12 (as root), then
-# configures and builds. Packages already present are not touched. The
+# configures and builds. Packages already present are not touched.
+# qt6-translations-l10n gives the standard dialogs their Russian texts. The
 # validators and dpkg-dev (with file, which CPack asks) check the install and
 # build the Debian package in the tests. clang with its sanitizer and
 # libFuzzer runtimes builds the checks of scripts/fuzz.sh.
@@ -8,6 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(cmake g++ make qt6-base-dev libgl-dev libjpeg62-turbo-dev
+          qt6-translations-l10n
           xvfb xauth x11-apps x11-utils fonts-dejavu-core
           desktop-file-utils appstream dpkg-dev file
           clang libclang-rt-dev)

@@ -1,7 +1,10 @@
 // The command line of the real program, under the offscreen platform:
 // help and version, a folder or a file to open, and paths it refuses.
+#include "app/commandline.h"
+#include "platform/qttranslations.h"
 #include "support/browserfixture.h"
 #include "support/programrun.h"
+#include "support/scripteddialogs.h"
 #include "support/settingsfixture.h"
 #include "support/testenv.h"
 
@@ -22,6 +25,12 @@ bool settingsExist()
     return QFileInfo::exists(programKeyPath());
 }
 
+// How the help text begins.
+QString usageStart()
+{
+    return QCoreApplication::translate("QCommandLineParser", "Usage: %1").arg(QString());
+}
+
 // The stored "filedir", or an empty text while there is none.
 QString storedFolder()
 {
@@ -33,11 +42,14 @@ QString storedFolder()
 class TstCommandLine : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
     void answersWithText_data();
     void answersWithText();
     void refuses_data();
     void refuses();
+    void refusalOffTheTerminalShowsABox_data();
+    void refusalOffTheTerminalShowsABox();
     void folderWinsOverTheStoredOne();
     void fileOpensItsFolder();
 
@@ -46,6 +58,13 @@ private:
     QString album; // three pictures
     QString other; // the folder "filedir" points at before a run
 };
+
+void TstCommandLine::initTestCase()
+{
+    // The program speaks with Qt's Russian texts where they are installed;
+    // the expected texts below come from the same translation.
+    installQtTranslations(*qApp);
+}
 
 void TstCommandLine::init()
 {
@@ -60,11 +79,13 @@ void TstCommandLine::init()
         BrowserFixture::touch(album + u'/' + QLatin1String(name));
     BrowserFixture::touch(other + QStringLiteral("/x.jpg"));
     BrowserFixture::touch(dir.filePath(QStringLiteral("notes.txt")));
+    QFile empty(dir.filePath(QStringLiteral("empty.jpg")));
+    QVERIFY(empty.open(QIODevice::WriteOnly)); // 0 bytes
 }
 
 void TstCommandLine::answersWithText_data()
 {
-    const QString usage = QStringLiteral("Usage: ");
+    const QString usage = usageStart();
     const QString version = QStringLiteral("Brindlewick " BRINDLEWICK_VERSION "\n");
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<bool>("display"); // false: no platform to show windows on
@@ -89,7 +110,7 @@ void TstCommandLine::answersWithText()
     QVERIFY(program.runToEnd(arguments));
     QCOMPARE(program.exitCode, 0);
     QVERIFY2(program.out.startsWith(expected), qPrintable(program.out));
-    if (expected.startsWith(u"Usage")) {
+    if (expected == usageStart()) {
         QVERIFY(program.out.contains(QStringLiteral("[путь]")));
         QVERIFY(program.out.contains(QStringLiteral("--version")));
     }
@@ -116,12 +137,19 @@ void TstCommandLine::refuses_data()
         notes} << QStringLiteral("«%1»: это не папка и не файл JPEG, BMP или ICO").arg(notes);
     QTest::newRow("not a regular file") << QStringList {
         pipe} << QStringLiteral("«%1»: это не папка и не файл JPEG, BMP или ICO").arg(pipe);
+    // The folder's list would not show it, and the browser would open on
+    // another file.
+    const QString empty = root + QStringLiteral("/empty.jpg");
+    QTest::newRow("empty picture") << QStringList {
+        empty} << QStringLiteral("«%1»: это не папка и не файл JPEG, BMP или ICO").arg(empty);
     QTest::newRow("two paths") << QStringList {root, root}
                                << QStringLiteral("укажите одну папку или один файл\n"
                                                  "Справка: brindlewick --help");
-    QTest::newRow("unknown option") << QStringList {"--slides"}
-                                    << QStringLiteral("Unknown option 'slides'.\n"
-                                                      "Справка: brindlewick --help");
+    QTest::newRow("unknown option")
+        << QStringList {"--slides"}
+        << QCoreApplication::translate("QCommandLineParser", "Unknown option '%1'.")
+                .arg(QStringLiteral("slides"))
+            + QStringLiteral("\nСправка: brindlewick --help");
 }
 
 void TstCommandLine::refuses()
@@ -129,12 +157,38 @@ void TstCommandLine::refuses()
     QFETCH(QStringList, arguments);
     QFETCH(QString, message);
     ProgramRun program(binary(), scratch.path());
+    // From a shell: the terminal tells, no box waits for an answer.
+    program.errorToTerminal = true;
     QVERIFY(program.runToEnd(arguments));
     QCOMPARE(program.exitCode, 1);
     QCOMPARE(program.err.trimmed(), QStringLiteral("brindlewick: ") + message);
     QCOMPARE(program.out, QString());
     // Refused before the settings are read: nothing is written.
     QVERIFY(!settingsExist());
+}
+
+void TstCommandLine::refusalOffTheTerminalShowsABox_data()
+{
+    QTest::addColumn<bool>("onTerminal");
+    QTest::newRow("from a shell: standard error only") << true;
+    QTest::newRow("from a menu: a box too") << false;
+}
+
+void TstCommandLine::refusalOffTheTerminalShowsABox()
+{
+    QFETCH(bool, onTerminal);
+    ScriptedDialogs &box = ScriptedDialogs::install();
+    const QString error
+        = QStringLiteral("«/x/empty.jpg»: это не папка и не файл JPEG, BMP или ICO");
+    reportRefusal(QStringLiteral("brindlewick"), error, onTerminal);
+    if (onTerminal) {
+        QVERIFY(box.shown().isEmpty());
+        return;
+    }
+    QCOMPARE(box.shown().size(), 1);
+    QCOMPARE(box.shown()[0].kind, QStringLiteral("box"));
+    QCOMPARE(box.shown()[0].caption, QStringLiteral("Ошибка"));
+    QCOMPARE(box.shown()[0].text, error);
 }
 
 void TstCommandLine::folderWinsOverTheStoredOne()
@@ -159,5 +213,5 @@ void TstCommandLine::fileOpensItsFolder()
     QCOMPARE(storedValue(QStringLiteral("dirprogramm"))->text, scratch.path());
 }
 
-QTEST_GUILESS_MAIN(TstCommandLine)
+QTEST_MAIN(TstCommandLine)
 #include "tst_commandline.moc"

@@ -65,6 +65,8 @@ private slots:
     void damagedFonJpgIsReported();
     void aboutAndHelpOpenFresh();
     void helpTextShape();
+    void helpTextFitsThisProgram_data();
+    void helpTextFitsThisProgram();
     void aboutLabelsShowWhole();
     void helpLinesFitAndEnterCloses();
 
@@ -604,6 +606,32 @@ void TstMainWindow::helpTextShape()
         }
     }
     QCOMPARE(paragraphs, 15);
+}
+
+void TstMainWindow::helpTextFitsThisProgram_data()
+{
+    QTest::addColumn<QString>("words");
+    QTest::addColumn<bool>("said");
+    QTest::newRow("fon.jpg where the program was started")
+        << QStringLiteral("fon.jpg в папку, из которой запущена программа") << true;
+    QTest::newRow("fon.jpg not beside the executable")
+        << QStringLiteral("исполняемый файл") << false;
+    QTest::newRow("no Windows versions") << QStringLiteral("XP") << false;
+    QTest::newRow("no Windows family") << QStringLiteral("семейства NT") << false;
+    QTest::newRow("the system it runs on") << QStringLiteral("доступны в Linux с Qt 6") << true;
+    QTest::newRow("what a save shows")
+        << QStringLiteral("После сохранения показывается сохраненный файл") << true;
+    QTest::newRow("what a delete shows")
+        << QStringLiteral("после удаления - файл, следовавший за удаленным") << true;
+}
+
+void TstMainWindow::helpTextFitsThisProgram()
+{
+    QFETCH(QString, words);
+    QFETCH(bool, said);
+    // Sentences run over line ends.
+    const QString text = helpText().simplified();
+    QVERIFY2(text.contains(words) == said, qPrintable(words));
 }
 
 void TstMainWindow::aboutLabelsShowWhole()

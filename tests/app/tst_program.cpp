@@ -30,7 +30,9 @@ void TstProgram::firstStartWritesSettingsAndSecondReadsThem()
     QTemporaryDir folder;
 
     runOnce(folder.path());
-    QCOMPARE(storedValueCount(), 40);
+    // The defaults, and whether the window was maximised, kept at close.
+    QCOMPARE(storedValueCount(), 41);
+    QCOMPARE(storedValue(QStringLiteral("maximized"))->number, 0u);
     QCOMPARE(storedValue(QStringLiteral("dirprogramm"))->text, folder.path());
     QCOMPARE(storedValue(QStringLiteral("pausa"))->number, 3u);
 
@@ -42,7 +44,17 @@ void TstProgram::firstStartWritesSettingsAndSecondReadsThem()
     QCOMPARE(storedValue(QStringLiteral("namedir05"))->text, QStringLiteral("/photos/kept"));
     QCOMPARE(storedValue(QStringLiteral("buttonpanel"))->number, 0x336699u);
     QCOMPARE(storedValue(QStringLiteral("down1"))->number, 1u);
-    QCOMPARE(storedValueCount(), 40);
+    QCOMPARE(storedValueCount(), 41);
+
+    // Started from another folder, as a menu entry or a terminal does: only
+    // the start-up folder changes.
+    QTemporaryDir elsewhere;
+    runOnce(elsewhere.path());
+    QCOMPARE(storedValue(QStringLiteral("namedir05"))->text, QStringLiteral("/photos/kept"));
+    QCOMPARE(storedValue(QStringLiteral("buttonpanel"))->number, 0x336699u);
+    QCOMPARE(storedValue(QStringLiteral("down1"))->number, 1u);
+    QCOMPARE(storedValue(QStringLiteral("dirprogramm"))->text, elsewhere.path());
+    QCOMPARE(storedValueCount(), 41);
 }
 
 QTEST_GUILESS_MAIN(TstProgram)

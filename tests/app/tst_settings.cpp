@@ -91,6 +91,10 @@ private slots:
     void badWidthKeepsTheStoredPlace();
     void storedPlaceKeptOnTheScreens_data();
     void storedPlaceKeptOnTheScreens();
+    void maximisedAtCloseStartsMaximised_data();
+    void maximisedAtCloseStartsMaximised();
+    void storedMaximisedState_data();
+    void storedMaximisedState();
     void unwritableKey();
     void failedWriteAtCloseStillCloses();
     void writesShowTheBusyCursor();
@@ -259,33 +263,50 @@ void TstSettings::secondStartAppliesStored()
 
 void TstSettings::startFolderComparison_data()
 {
-    QTest::addColumn<QString>("stored");
-    QTest::addColumn<bool>("kept");
+    QTest::addColumn<QString>("stored"); // "none": no "dirprogramm" at all
+    QTest::addColumn<bool>("reset"); // the defaults replace everything
+    QTest::addColumn<QString>("storedAfter");
     const QString here = QDir::currentPath();
-    QTest::newRow("same") << here << true;
-    QTest::newRow("upper case") << here.toUpper() << true;
-    QTest::newRow("blanks and tab around")
-        << (QStringLiteral("  ") + here + QStringLiteral(" \t")) << true;
-    QTest::newRow("another folder") << (here + QStringLiteral("/other")) << false;
-    QTest::newRow("empty") << QString() << false;
+    const QString other = here + QStringLiteral("/other");
+    QTest::newRow("same") << here << false << here;
+    QTest::newRow("upper case: the same folder") << here.toUpper() << false << here.toUpper();
+    QTest::newRow("blanks and tab around: the same folder")
+        << (QStringLiteral("  ") + here + QStringLiteral(" \t")) << false
+        << (QStringLiteral("  ") + here + QStringLiteral(" \t"));
+    QTest::newRow("another folder: only noted") << other << false << here;
+    QTest::newRow("the home folder: only noted") << QDir::homePath() << false << here;
+    QTest::newRow("empty: never completed") << QString() << true << here;
+    QTest::newRow("missing: never completed") << QStringLiteral("none") << true << here;
 }
 
 void TstSettings::startFolderComparison()
 {
     QFETCH(QString, stored);
-    QFETCH(bool, kept);
+    QFETCH(bool, reset);
+    QFETCH(QString, storedAfter);
 
     startedForm();
-    storeString(QStringLiteral("dirprogramm"), stored);
+    if (stored == u"none")
+        removeStoredValue(QStringLiteral("dirprogramm"));
+    else
+        storeString(QStringLiteral("dirprogramm"), stored);
     storeString(slotName(4), QStringLiteral("/photos/summer"));
     storeInt(QStringLiteral("numhistory"), 4);
     storeInt(QStringLiteral("left"), 77);
+    storeInt(QStringLiteral("panelphoto"), 0x123456);
+    storeInt(QStringLiteral("buttonpanel"), 0x654321);
+    storeString(QStringLiteral("filedir"), QStringLiteral("/photos/summer"));
 
-    startedForm();
-    QCOMPARE(storedValue(slotName(4))->text, kept ? QStringLiteral("/photos/summer") : QString());
-    QCOMPARE(storedValue(QStringLiteral("numhistory"))->number, kept ? 4u : 0u);
-    QCOMPARE(storedValue(QStringLiteral("left"))->number, kept ? 77u : 50u);
-    QCOMPARE(storedValue(QStringLiteral("dirprogramm"))->text, kept ? stored : QDir::currentPath());
+    const auto form = startedForm();
+    QCOMPARE(storedValue(slotName(4))->text, reset ? QString() : QStringLiteral("/photos/summer"));
+    QCOMPARE(storedValue(QStringLiteral("numhistory"))->number, reset ? 0u : 4u);
+    QCOMPARE(storedValue(QStringLiteral("left"))->number, reset ? 50u : 77u);
+    QCOMPARE(storedValue(QStringLiteral("panelphoto"))->number, reset ? 16777194u : 0x123456u);
+    QCOMPARE(storedValue(QStringLiteral("filedir"))->text, QStringLiteral("/photos/summer"));
+    QCOMPARE(storedValue(QStringLiteral("dirprogramm"))->text, storedAfter);
+    QCOMPARE(form->Panel->Color(), reset ? kDesigned : 0x654321);
+    QCOMPARE(form->x(), reset ? 50 : 77);
+    QVERIFY(box->shown().isEmpty());
 }
 
 void TstSettings::pauseAndScaleOutOfRange_data()
@@ -428,6 +449,80 @@ void TstSettings::storedPlaceKeptOnTheScreens()
     QVERIFY(box->shown().isEmpty());
 }
 
+void TstSettings::maximisedAtCloseStartsMaximised_data()
+{
+    QTest::addColumn<bool>("maximised");
+    QTest::newRow("maximised") << true;
+    QTest::newRow("normal") << false;
+}
+
+void TstSettings::maximisedAtCloseStartsMaximised()
+{
+    QFETCH(bool, maximised);
+    const QRect normal(120, 70, 640, 480);
+    QVERIFY(screenArea().contains(normal));
+
+    auto form = startedForm();
+    form->show();
+    form->move(normal.topLeft()); // the frame's place, as stored
+    form->resize(normal.size());
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    if (maximised) {
+        form->showMaximized();
+        // The window system answers in its own time.
+        QTRY_VERIFY(form->geometry().size() != normal.size());
+    }
+    QVERIFY(form->close());
+    // The place it goes back to is kept, not the maximised bounds.
+    QCOMPARE(storedValue(QStringLiteral("left"))->number, quint32(normal.x()));
+    QCOMPARE(storedValue(QStringLiteral("top"))->number, quint32(normal.y()));
+    QCOMPARE(storedValue(QStringLiteral("width"))->number, quint32(normal.width()));
+    QCOMPARE(storedValue(QStringLiteral("height"))->number, quint32(normal.height()));
+    QCOMPARE(storedValue(QStringLiteral("maximized"))->number, maximised ? 1u : 0u);
+
+    form = startedForm();
+    QCOMPARE(form->isMaximized(), maximised);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QCOMPARE(form->isMaximized(), maximised);
+    if (maximised)
+        QTRY_COMPARE(form->frameGeometry(), form->screen()->availableGeometry());
+    form->showNormal();
+    QTRY_COMPARE(QRect(form->pos(), form->size()), normal);
+    QVERIFY(box->shown().isEmpty());
+}
+
+void TstSettings::storedMaximisedState_data()
+{
+    QTest::addColumn<QString>("stored"); // "none": the value is missing
+    QTest::addColumn<bool>("maximised");
+    QTest::newRow("missing: normal") << QStringLiteral("none") << false;
+    QTest::newRow("0: normal") << QStringLiteral("0") << false;
+    QTest::newRow("1: maximised") << QStringLiteral("1") << true;
+    QTest::newRow("any other number: maximised") << QStringLiteral("7") << true;
+    QTest::newRow("a string: normal") << QStringLiteral("text") << false;
+}
+
+void TstSettings::storedMaximisedState()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, maximised);
+
+    startedForm();
+    bool isNumber = false;
+    const int number = stored.toInt(&isNumber);
+    if (isNumber)
+        storeInt(QStringLiteral("maximized"), number);
+    else if (stored != u"none")
+        storeString(QStringLiteral("maximized"), stored);
+
+    const auto form = startedForm();
+    QCOMPARE(form->isMaximized(), maximised);
+    // Never a reason to give up the stored settings.
+    QVERIFY(!form->CloseRequested);
+    QVERIFY(box->shown().isEmpty());
+}
+
 void TstSettings::unwritableKey()
 {
     // A regular file where the key's folder should be: the key can be
@@ -484,7 +579,7 @@ void TstSettings::writesShowTheBusyCursor()
     form->WriteSettingInt(QStringLiteral("pausa"), 5);
     form->WriteSettingString(QStringLiteral("filedir"), QStringLiteral("/photos"));
     form->SaveWindowSettings();
-    QCOMPARE(busyAtWrites, QList<bool>(8, true));
+    QCOMPARE(busyAtWrites, QList<bool>(9, true));
     QVERIFY(!QGuiApplication::overrideCursor());
     QCOMPARE(storedValue(QStringLiteral("pausa"))->number, 5u);
 }

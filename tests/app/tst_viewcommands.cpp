@@ -33,7 +33,9 @@ private slots:
     void modeItemsApplyTheCurrentModeAgain();
     void colorItems_data();
     void colorItems();
-    void colorDialogStartsFromTheLastChoice();
+    void colorDialogStartsFromTheColorShown_data();
+    void colorDialogStartsFromTheColorShown();
+    void toolbarColorDialogStartsFromTheToolbar();
     void cancelledColorChangesNothing();
     void toolbarColorIsStoredAtClose();
     void colorsWithoutABrowserAreStillStored();
@@ -277,17 +279,60 @@ void TstViewCommands::colorItems()
     QVERIFY(form->Panel->Color() != chosen);
 }
 
-void TstViewCommands::colorDialogStartsFromTheLastChoice()
+void TstViewCommands::colorDialogStartsFromTheColorShown_data()
 {
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("setting");
+    for (const auto &[item, setting] :
+        std::initializer_list<std::pair<const char *, const char *>> {
+            {"PreViewPanel1", "panelphoto"}, {"PanelSlides1", "panelslides"},
+            {"ButtonNavigateViewColor1", "navpancolor"}, {"WindowsDisk", "windowsdisk"},
+            {"Directory", "directory"}, {"Filter", "filterfile"}, {"Filepanel", "filepanel"},
+            {"Pause1", "pauzacolor"}})
+        QTest::newRow(item) << QString::fromLatin1(item) << QString::fromLatin1(setting);
+}
+
+void TstViewCommands::colorDialogStartsFromTheColorShown()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, setting);
+
+    // Every setting a colour of its own, low byte red; one of them is chosen
+    // in this run before the item opens the chooser.
+    const QStringList settings {QStringLiteral("panelphoto"), QStringLiteral("panelslides"),
+        QStringLiteral("navpancolor"), QStringLiteral("windowsdisk"), QStringLiteral("directory"),
+        QStringLiteral("filterfile"), QStringLiteral("filepanel"), QStringLiteral("pauzacolor")};
+    for (int i = 0; i < settings.size(); ++i)
+        storeInt(settings[i], 0x102030 + i);
+    storeInt(setting, 0x3322ff);
+    openFolder(1);
+    auto &box = *fixture->box;
+    box.colorAnswers = {QColor(1, 2, 3), std::nullopt, std::nullopt};
+    form->Filepanel->trigger();
+    const QMap<QString, QAction *> items {{"PreViewPanel1", form->PreViewPanel1},
+        {"PanelSlides1", form->PanelSlides1},
+        {"ButtonNavigateViewColor1", form->ButtonNavigateViewColor1},
+        {"WindowsDisk", form->WindowsDisk}, {"Directory", form->Directory},
+        {"Filter", form->Filter}, {"Filepanel", form->Filepanel}, {"Pause1", form->Pause1}};
+    items[item]->trigger();
+    items[item]->trigger(); // a cancel leaves it where it was
+    const QColor expected = item == u"Filepanel" ? QColor(1, 2, 3) : QColor(0xff, 0x22, 0x33);
+    QCOMPARE(box.colorStarts.size(), 3);
+    QCOMPARE(box.colorStarts[1], expected);
+    QCOMPARE(box.colorStarts[2], expected);
+}
+
+void TstViewCommands::toolbarColorDialogStartsFromTheToolbar()
+{
+    // The toolbar's colour is stored only at close: the chooser follows the
+    // toolbar, not the stored value.
     openFolder(0);
     auto &box = *fixture->box;
-    box.colorAnswers = {QColor(10, 20, 30), std::nullopt, QColor(200, 100, 50)};
-    form->PreViewPanel1->trigger();
-    form->Filter->trigger();
-    form->Pause1->trigger();
-    QCOMPARE(box.colorStarts,
-        (QList<QColor> {QColor(Qt::black), QColor(10, 20, 30), QColor(10, 20, 30)}));
-    QCOMPARE(form->ColorDialog1.Color, toColorValue(QColor(200, 100, 50)));
+    box.colorAnswers = {QColor(10, 20, 30), std::nullopt};
+    form->ButtonColor->trigger();
+    form->ButtonColor->trigger();
+    QCOMPARE(box.colorStarts, (QList<QColor> {fromColorValue(16777194), QColor(10, 20, 30)}));
+    QCOMPARE(box.colorStarts[0], QColor(0xea, 0xff, 0xff));
 }
 
 void TstViewCommands::cancelledColorChangesNothing()
@@ -315,7 +360,6 @@ void TstViewCommands::cancelledColorChangesNothing()
         browser.Panel2->Color(), browser.Panel1->Color(), backgroundColor(browser.ListBox1),
         backgroundColor(form->ComboBox1), backgroundColor(form->Edit1)};
     QCOMPARE(colorsAfter, colorsBefore);
-    QCOMPARE(form->ColorDialog1.Color, 0);
 }
 
 void TstViewCommands::toolbarColorIsStoredAtClose()

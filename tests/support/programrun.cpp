@@ -8,6 +8,9 @@
 
 #include <csignal>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 // The program catches the termination signal before it reads its settings;
 // the signal is handled once its event loop runs.
@@ -34,10 +37,36 @@ ProgramRun::ProgramRun(const QString &binary, const QString &folder) : binary(bi
     process.setWorkingDirectory(folder);
 }
 
-bool ProgramRun::runToEnd(const QStringList &arguments)
+ProgramRun::~ProgramRun()
+{
+    if (terminal >= 0)
+        ::close(terminal);
+    if (terminalDevice >= 0)
+        ::close(terminalDevice);
+}
+
+bool ProgramRun::start(const QStringList &arguments)
 {
     process.setProcessEnvironment(environment);
+    if (errorToTerminal && terminal < 0) {
+        terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (terminal < 0 || ::grantpt(terminal) != 0 || ::unlockpt(terminal) != 0)
+            return false;
+        terminalDevice = ::open(::ptsname(terminal), O_RDWR | O_NOCTTY);
+        if (terminalDevice < 0)
+            return false;
+        ::fcntl(terminal, F_SETFL, ::fcntl(terminal, F_GETFL) | O_NONBLOCK);
+        const int device = terminalDevice;
+        process.setChildProcessModifier([device] { ::dup2(device, STDERR_FILENO); });
+    }
     process.start(binary, arguments);
+    return process.waitForStarted();
+}
+
+bool ProgramRun::runToEnd(const QStringList &arguments)
+{
+    if (!start(arguments))
+        return false;
     if (!process.waitForFinished(kPatience))
         return false;
     collect();
@@ -46,9 +75,7 @@ bool ProgramRun::runToEnd(const QStringList &arguments)
 
 bool ProgramRun::runUntil(const QStringList &arguments, const std::function<bool()> &ready)
 {
-    process.setProcessEnvironment(environment);
-    process.start(binary, arguments);
-    if (!process.waitForStarted())
+    if (!start(arguments))
         return false;
     const QDeadlineTimer deadline(kPatience);
     while (!(catchesTermination(process.processId()) && ready())) {
@@ -67,8 +94,15 @@ void ProgramRun::collect()
 {
     exitCode = process.exitCode();
     out = QString::fromUtf8(process.readAllStandardOutput());
+    QByteArray error = process.readAllStandardError();
+    if (terminal >= 0) {
+        char buffer[4096];
+        for (ssize_t got; (got = ::read(terminal, buffer, sizeof buffer)) > 0;)
+            error.append(buffer, got);
+        error.replace("\r\n", "\n"); // the terminal's own line ends
+    }
     QStringList lines;
-    for (const QString &line : QString::fromUtf8(process.readAllStandardError()).split(u'\n')) {
+    for (const QString &line : QString::fromUtf8(error).split(u'\n')) {
         if (!line.startsWith(u"QStandardPaths:"))
             lines << line;
     }

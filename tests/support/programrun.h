@@ -11,6 +11,7 @@
 class ProgramRun {
 public:
     ProgramRun(const QString &binary, const QString &folder);
+    ~ProgramRun();
 
     // For calls that end by themselves (help, version, a refused path):
     // runs to the end; false if it did not end in time.
@@ -21,13 +22,19 @@ public:
     bool runUntil(const QStringList &arguments, const std::function<bool()> &ready);
 
     QProcessEnvironment environment;
+    // Standard error goes to a terminal, as when started from a shell; else
+    // to a pipe, as when started from a menu.
+    bool errorToTerminal = false;
     int exitCode = -1;
     QString out; // standard output
     QString err; // standard error, without the platform's own notices
 
 private:
+    bool start(const QStringList &arguments);
     void collect();
 
     QProcess process;
     QString binary;
+    int terminal = -1; // the terminal's controlling side while errorToTerminal
+    int terminalDevice = -1; // its device, the program's standard error
 };

@@ -13,3 +13,18 @@ int storedValueCount()
             ++count;
     return count;
 }
+
+void removeStoredValue(const QString &name)
+{
+    QFile file(programKeyPath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray start = '"' + name.toUtf8() + "\"=";
+    QByteArray kept;
+    for (const QByteArray &line : file.readAll().split('\n'))
+        if (!line.startsWith(start))
+            kept += line + '\n';
+    file.close();
+    kept.chop(1);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(kept);
+}

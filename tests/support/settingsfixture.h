@@ -35,3 +35,5 @@ inline void storeString(const QString &name, const QString &value)
 
 // Number of values stored in the key file.
 int storedValueCount();
+// Takes a value out of the key file, as a hand edit would.
+void removeStoredValue(const QString &name);
