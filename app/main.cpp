@@ -142,6 +142,7 @@ void TForm1::WMBrowserClosed()
     SpeedButton2->setEnabled(true);
     SpeedButton12->setEnabled(true);
     EnableViewMenus(false);
+    disableBrowserCommands();
 }
 
 // The button and the menu item are off while their window is open.

@@ -177,6 +177,7 @@ private:
     QAction *addItem(QMenu *menu, const QString &caption, void (TForm1::*handler)(QObject *));
     QAction *addTitle(QMenu *menu, const QString &caption);
     void assignShortcuts();
+    void disableBrowserCommands();
     // main.cpp
     void openModal(QWidget *button, QAction *item, std::unique_ptr<QDialog> window);
     void applyStoredSettings();

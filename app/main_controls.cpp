@@ -62,13 +62,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     setCentralWidget(ClientArea);
     createToolbar();
     createMenus();
-    // Until a browser window is open there is nothing to turn, save, step
-    // through or show as a slideshow.
-    for (QWidget *button : std::initializer_list<QWidget *> {SpeedButton4, SpeedButton5,
-             SpeedButton6, SpeedButton7, SpeedButton8, SpeedButton13, SpeedButton3})
-        button->setEnabled(false);
-    for (QAction *item : {Initial, Save1, Save2, Delete1, Turn, Left1, Right1})
-        item->setEnabled(false);
+    disableBrowserCommands();
 
     StatusBar1 = new StatusPanels(this);
     setStatusBar(StatusBar1);
@@ -95,6 +89,17 @@ SpeedButton *TForm1::addSpeedButton(
             [this, button, handler] { runGuarded([&] { (this->*handler)(button); }); });
     }
     return button;
+}
+
+// Until a browser window is open there is nothing to turn, save, step
+// through or show as a slideshow.
+void TForm1::disableBrowserCommands()
+{
+    for (QWidget *button : std::initializer_list<QWidget *> {SpeedButton4, SpeedButton5,
+             SpeedButton6, SpeedButton7, SpeedButton8, SpeedButton13, SpeedButton3})
+        button->setEnabled(false);
+    for (QAction *item : {Initial, Save1, Save2, Delete1, Turn, Left1, Right1})
+        item->setEnabled(false);
 }
 
 void TForm1::createToolbar()

@@ -407,15 +407,24 @@ void TstMainWindow::viewMenusFollowTheBrowser()
     QVERIFY(form->CopyClipBoard2->isEnabled());
     QVERIFY(form->N3->menuAction()->isEnabled());
 
-    // The browser's closing notice returns to the empty frame.
+    // The browser's closing notice returns to the empty frame, with the
+    // commands that act on a browser off as at the start.
     form->BrowserOpen = true;
     form->SpeedButton1->setEnabled(false);
+    for (QWidget *button : browserButtons(*form))
+        button->setEnabled(true);
+    for (QAction *item : browserItems(*form))
+        item->setEnabled(true);
     QEvent closed(static_cast<QEvent::Type>(1026));
     QCoreApplication::sendEvent(form.get(), &closed);
     QVERIFY(!form->BrowserOpen);
     QVERIFY(form->SpeedButton1->isEnabled());
     QVERIFY(!form->N11->menuAction()->isEnabled());
     QVERIFY(!form->CopyClipBoard2->isEnabled());
+    for (QWidget *button : browserButtons(*form))
+        QVERIFY2(!button->isEnabled(), qPrintable(button->toolTip()));
+    for (QAction *item : browserItems(*form))
+        QVERIFY2(!item->isEnabled(), qPrintable(item->text()));
 }
 
 void TstMainWindow::pauseBoxItems()
