@@ -7,6 +7,7 @@
 #include "app/programwide.h"
 #include "app/startplace.h"
 #include "history/history.h"
+#include "platform/dialogs.h"
 #include "platform/guarded.h"
 #include "platform/qtdialogs.h"
 #include "platform/qttranslations.h"
@@ -64,7 +65,14 @@ int main(int argc, char *argv[])
     try {
         TForm1 form;
         Form1 = &form;
-        onTerminationSignal(&form, [&form] { form.Exit1Click(nullptr); });
+        // The end of a session does not wait for a box: every open one is
+        // closed and counts as declined, then the main window closes the
+        // ordinary way, once the handler that had the box open has gone on.
+        onTerminationSignal(&form, [&form] {
+            declineAllWindows();
+            QMetaObject::invokeMethod(
+                &form, [&form] { form.Exit1Click(nullptr); }, Qt::QueuedConnection);
+        });
         runGuarded([&form] { form.FormCreate(); });
         if (form.CloseRequested)
             return 0;
@@ -72,6 +80,11 @@ int main(int argc, char *argv[])
         runGuarded([&form] { HistoryForm = new THistoryForm(&form); });
         runGuarded([&form] { AboutBox = new TAboutBox(&form); });
         runGuarded([&form] { AboutBox1 = new TAboutBox1(&form); });
+        // Ended while a start-up box was open: no window is shown.
+        if (windowsDeclined()) {
+            form.close();
+            return 0;
+        }
 
         form.show();
         if (command.place)

@@ -180,7 +180,7 @@ private:
     void disableBrowserCommands();
     // main.cpp
     void openModal(QWidget *button, QAction *item, std::unique_ptr<QDialog> window);
-    void applyStoredSettings();
+    void applyStoredSettings(const SettingValues &stored);
     // main_modes.cpp
     void openBrowser(int mode, SpeedButton *modeButton);
     void setNavigatorMode(int mode);

@@ -26,9 +26,9 @@ struct BadStoredValue : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-qint32 requireInt(const SettingsKey &key, const QString &name)
+qint32 requireInt(const SettingValues &stored, const QString &name)
 {
-    const auto value = key.value(name);
+    const auto value = stored.value(name);
     if (!value || value->kind != SettingValue::Kind::DWord)
         throw BadStoredValue(name.toStdString());
     return qint32(value->number);
@@ -95,14 +95,16 @@ void TForm1::LoadSettings(const QString &StartFolder)
     auto key = SettingsKeyMaker();
     if (key->open(false)) {
         try {
-            const auto stored = key->value(QStringLiteral("dirprogramm"));
+            // One reading of the key for all the settings.
+            const SettingValues values = key->values();
+            const auto stored = values.value(QStringLiteral("dirprogramm"));
             if (stored && stored->kind != SettingValue::Kind::String
                 && stored->kind != SettingValue::Kind::ExpandString)
                 throw BadStoredValue("dirprogramm");
             const QString storedFolder = stored ? stored->text : QString();
             // A key that names no start-up folder was never completed.
             if (!storedFolder.isEmpty()) {
-                applyStoredSettings();
+                applyStoredSettings(values);
                 // A menu launcher starts in the home folder, a terminal
                 // anywhere: the settings and the history belong to the user,
                 // so another start-up folder is only noted.
@@ -129,40 +131,41 @@ void TForm1::LoadSettings(const QString &StartFolder)
         }
     }
 
-    // Defaults: the key is missing or names no start-up folder.
+    // Defaults: the key is missing or names no start-up folder. All of them
+    // are written at once, before the window takes their place and size.
     const BusyCursor busy;
     key->open(true);
     const QSize screen = QGuiApplication::primaryScreen()->size();
     const QRect place(50, 50, screen.width() - 100, screen.height() - 100);
-    key->writeInt(QStringLiteral("left"), place.left());
-    key->writeInt(QStringLiteral("top"), place.top());
-    key->writeInt(QStringLiteral("width"), place.width());
-    key->writeInt(QStringLiteral("height"), place.height());
-    move(place.topLeft());
-    resize(place.size());
-    key->writeInt(QStringLiteral("down1"), SpeedButton3->isDownState() ? 1 : 0);
+    SettingWrites defaults;
+    defaults.number(QStringLiteral("left"), place.left())
+        .number(QStringLiteral("top"), place.top())
+        .number(QStringLiteral("width"), place.width())
+        .number(QStringLiteral("height"), place.height())
+        .number(QStringLiteral("down1"), SpeedButton3->isDownState() ? 1 : 0);
     const qint32 designed = Panel->Color();
     for (const char *name : {"buttonpanel", "panelphoto", "listdir", "filepanel", "navpancolor",
              "windowsdisk", "directory", "filterfile", "pauzacolor", "panelslides"})
-        key->writeInt(QString::fromLatin1(name), designed);
-    key->writeInt(QStringLiteral("pausa"), 3);
-    key->writeInt(QStringLiteral("compres"), 0);
-    key->writeInt(QStringLiteral("slides"), 2);
-    key->writeString(QStringLiteral("dirprogramm"), StartFolder);
-    key->writeInt(QStringLiteral("numhistory"), 0);
+        defaults.number(QString::fromLatin1(name), designed);
+    defaults.number(QStringLiteral("pausa"), 3)
+        .number(QStringLiteral("compres"), 0)
+        .number(QStringLiteral("slides"), 2)
+        .string(QStringLiteral("dirprogramm"), StartFolder)
+        .number(QStringLiteral("numhistory"), 0);
     for (int slot = 0; slot < 20; ++slot)
-        key->writeString(QStringLiteral("namedir%1").arg(slot, 2, 10, QLatin1Char('0')), QString());
+        defaults.string(QStringLiteral("namedir%1").arg(slot, 2, 10, QLatin1Char('0')), QString());
+    key->write(defaults);
+    move(place.topLeft());
+    resize(place.size());
     key->close();
 }
 
 // Applies the stored settings in their order; a missing or mistyped value
 // raises BadStoredValue after the earlier ones took effect.
-void TForm1::applyStoredSettings()
+void TForm1::applyStoredSettings(const SettingValues &stored)
 {
-    auto key = SettingsKeyMaker();
-    key->open(false);
     const auto get
-        = [&key](const char *name) { return requireInt(*key, QString::fromLatin1(name)); };
+        = [&stored](const char *name) { return requireInt(stored, QString::fromLatin1(name)); };
 
     const qint32 scale = get("compres");
     const QList<QAction *> scaleItems {FullSize1, HalfSize1, QuarterSize1, EighthSize11};
@@ -186,7 +189,7 @@ void TForm1::applyStoredSettings()
     resize(this->width(), height);
     move(x(), startWithin(top, height, area.top(), area.height()));
     // Kept at close since this value came in; missing, the window was normal.
-    const auto maximized = key->value(QStringLiteral("maximized"));
+    const auto maximized = stored.value(QStringLiteral("maximized"));
     if (maximized && maximized->kind == SettingValue::Kind::DWord && maximized->number != 0)
         setWindowState(windowState() | Qt::WindowMaximized);
 
@@ -208,7 +211,6 @@ void TForm1::applyStoredSettings()
         SpeedButton3->setHint(QStringLiteral(
             "Включить автолистание|Листать по кругу фото из альбома с установленной паузой"));
     }
-    key->close();
 }
 
 void TForm1::SaveWindowSettings()
@@ -222,12 +224,13 @@ void TForm1::SaveWindowSettings()
     // status bar below the screen's edge.
     const QRect normal = normalGeometry();
     const QPoint frame = geometry().topLeft() - pos();
-    key->writeInt(QStringLiteral("left"), normal.x() - frame.x());
-    key->writeInt(QStringLiteral("width"), normal.width());
-    key->writeInt(QStringLiteral("height"), normal.height());
-    key->writeInt(QStringLiteral("top"), normal.y() - frame.y());
-    key->writeInt(QStringLiteral("down1"), SpeedButton3->isDownState() ? 1 : 0);
-    key->writeInt(QStringLiteral("buttonpanel"), Panel->Color());
-    key->writeInt(QStringLiteral("maximized"), isMaximized() ? 1 : 0);
+    key->write(SettingWrites()
+                   .number(QStringLiteral("left"), normal.x() - frame.x())
+                   .number(QStringLiteral("width"), normal.width())
+                   .number(QStringLiteral("height"), normal.height())
+                   .number(QStringLiteral("top"), normal.y() - frame.y())
+                   .number(QStringLiteral("down1"), SpeedButton3->isDownState() ? 1 : 0)
+                   .number(QStringLiteral("buttonpanel"), Panel->Color())
+                   .number(QStringLiteral("maximized"), isMaximized() ? 1 : 0));
     key->close();
 }

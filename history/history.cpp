@@ -55,9 +55,9 @@ void setWindowColor(QWidget *widget, qint32 value)
     widget->setAutoFillBackground(true);
 }
 
-std::optional<qint32> storedColor(const SettingsKey &key, const QString &name)
+std::optional<qint32> storedColor(const SettingValues &stored, const QString &name)
 {
-    const auto value = key.value(name);
+    const auto value = stored.value(name);
     if (!value || value->kind != SettingValue::Kind::DWord)
         return std::nullopt;
     return qint32(value->number);
@@ -132,9 +132,10 @@ void THistoryForm::fillList()
     auto key = programKey();
     if (!key->open(false))
         return;
+    const SettingValues stored = key->values();
     // Slot order; empty slots leave no gap.
     for (int slot = 0; slot < 20; ++slot) {
-        const auto value = key->value(slotName(slot));
+        const auto value = stored.value(slotName(slot));
         const bool text = value
             && (value->kind == SettingValue::Kind::String
                 || value->kind == SettingValue::Kind::ExpandString);
@@ -151,10 +152,11 @@ void THistoryForm::applyColors()
     auto key = programKey();
     if (!key->open(false))
         return;
+    const SettingValues stored = key->values();
     // A colour removed while the program runs leaves the standard one.
-    if (const auto color = storedColor(*key, QStringLiteral("panelphoto")))
+    if (const auto color = storedColor(stored, QStringLiteral("panelphoto")))
         setWindowColor(this, *color);
-    if (const auto color = storedColor(*key, QStringLiteral("filepanel")))
+    if (const auto color = storedColor(stored, QStringLiteral("filepanel")))
         setBackgroundColor(ListBox1, *color);
     key->close();
 }

@@ -45,5 +45,12 @@ void installDialogs(std::unique_ptr<Dialogs> service);
 // window was opened about (the slideshow does not step).
 int openModalWindows();
 
+// The program is ending at once (a termination signal): every open modal
+// window is closed, and from now on each call through the service, open or
+// yet to come, gives the answer that changes nothing (No, Cancel, none) to
+// the code that asked, whatever the window said.
+void declineAllWindows();
+bool windowsDeclined();
+
 // The title every standard box carries.
 QString applicationTitle();

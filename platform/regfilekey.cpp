@@ -1,5 +1,6 @@
 #include "platform/regfilekey.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -159,11 +160,54 @@ QString escapedName(const QString &name)
     return u'"' + out + u'"';
 }
 
+bool tooLarge(const QString &path)
+{
+    return QFileInfo(path).size() > RegFileKey::kLargestFile;
+}
+
+// Beside the file, under a name no other file has: its time, then a number.
+QString asideName(const QString &path)
+{
+    const QString stem = path + QStringLiteral(".too-large-")
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString name = stem;
+    for (int n = 2; QFileInfo::exists(name) || QFileInfo(name).isSymLink(); ++n)
+        name = stem + QStringLiteral("-%1").arg(n);
+    return name;
+}
+
+// The line a written value takes.
+QString valueLine(const SettingWrites::Entry &entry)
+{
+    if (entry.value.kind == SettingValue::Kind::DWord)
+        return escapedName(entry.name)
+            + QStringLiteral("=dword:%1").arg(entry.value.number, 8, 16, QLatin1Char('0'));
+    const QString &text = entry.value.text;
+    const bool plain
+        = std::none_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x20; });
+    if (plain)
+        return escapedName(entry.name) + u'=' + escapedName(text);
+    // Control characters have no escape in the quoted form: keep them as
+    // UTF-16 text, which reads back as the same string.
+    QByteArray bytes;
+    for (const QChar c : text) {
+        bytes.append(char(c.unicode() & 0xff));
+        bytes.append(char(c.unicode() >> 8));
+    }
+    bytes.append(2, '\0');
+    return escapedName(entry.name) + QStringLiteral("=hex(1):") + hexList(bytes);
+}
+
 } // namespace
 
 RegFileKey::RegFileKey(QString filePath, QString keyName, std::chrono::milliseconds lockWait)
     : path(std::move(filePath)), keyName(std::move(keyName)), lockWait(lockWait)
 {
+}
+
+void RegFileKey::onSetAside(std::function<void(const QString &aside)> notice)
+{
+    setAsideNotice = std::move(notice);
 }
 
 bool RegFileKey::fileUsable() const
@@ -172,8 +216,34 @@ bool RegFileKey::fileUsable() const
     return info.isFile() && info.isReadable() && info.isWritable();
 }
 
+bool RegFileKey::setAsideIfTooLarge()
+{
+    if (!tooLarge(path))
+        return true;
+    QString aside;
+    {
+        QLockFile lock(path + QStringLiteral(".lock"));
+        if (!lock.tryLock(lockWait))
+            return false;
+        // Another copy of the program may have set it aside meanwhile.
+        if (!tooLarge(path))
+            return true;
+        aside = asideName(path);
+        if (!QFile::rename(path, aside))
+            return false;
+    }
+    if (setAsideNotice)
+        setAsideNotice(aside);
+    return true;
+}
+
 bool RegFileKey::open(bool create)
 {
+    // Reading and rewriting such a file would cost every operation seconds;
+    // the program never writes one that large.
+    opened = false;
+    if (!setAsideIfTooLarge())
+        return false;
     opened = fileUsable();
     if (opened || !create)
         return opened;
@@ -215,11 +285,11 @@ QList<RegFileKey::Line> RegFileKey::readLines() const
     return lines;
 }
 
-std::optional<SettingValue> RegFileKey::value(const QString &name) const
+SettingValues RegFileKey::values() const
 {
+    SettingValues found;
     if (!opened)
-        return std::nullopt;
-    std::optional<SettingValue> found;
+        return found;
     bool inKey = false;
     for (const Line &entry : readLines()) {
         const QString &line = entry.text;
@@ -229,54 +299,30 @@ std::optional<SettingValue> RegFileKey::value(const QString &name) const
         }
         if (!inKey)
             continue;
-        if (const auto parsed = parseValueLine(line);
-            parsed && parsed->name.compare(name, Qt::CaseInsensitive) == 0)
-            found = parsed->value;
+        if (auto parsed = parseValueLine(line))
+            found.set(parsed->name, std::move(parsed->value));
     }
     return found;
 }
 
-void RegFileKey::writeString(const QString &name, const QString &text)
+void RegFileKey::write(const SettingWrites &writes)
 {
-    const bool plain
-        = std::none_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x20; });
-    if (plain) {
-        writeLine(name, escapedName(name) + u'=' + escapedName(text));
-        return;
-    }
-    // Control characters have no escape in the quoted form: keep them as
-    // UTF-16 text, which reads back as the same string.
-    QByteArray bytes;
-    for (const QChar c : text) {
-        bytes.append(char(c.unicode() & 0xff));
-        bytes.append(char(c.unicode() >> 8));
-    }
-    bytes.append(2, '\0');
-    writeLine(name, escapedName(name) + QStringLiteral("=hex(1):") + hexList(bytes));
-}
-
-void RegFileKey::writeInt(const QString &name, qint32 number)
-{
-    writeLine(name,
-        escapedName(name)
-            + QStringLiteral("=dword:%1").arg(quint32(number), 8, 16, QLatin1Char('0')));
-}
-
-void RegFileKey::writeLine(const QString &name, const QString &line)
-{
-    const auto fail = [&name]() {
+    const auto fail = [&writes]() {
+        const QString name = writes.entries().isEmpty() ? QString() : writes.entries()[0].name;
         throw SettingsError(
             QStringLiteral("Не удалось записать значение \"%1\" в реестр").arg(name).toStdString());
     };
     if (!opened)
         fail();
+    if (writes.entries().isEmpty())
+        return;
     QLockFile lock(path + QStringLiteral(".lock"));
     if (!lock.tryLock(lockWait))
         fail();
 
     QList<Line> lines = readLines();
     const QString section = u'[' + keyName + u']';
-    qsizetype existing = -1;
+    QHash<QString, qsizetype> existing; // case-folded name: its last line in the key
     qsizetype sectionEnd = -1;
     bool inKey = false;
     for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -291,21 +337,28 @@ void RegFileKey::writeLine(const QString &name, const QString &line)
             continue;
         if (!text.isEmpty())
             sectionEnd = i + 1;
-        if (const auto parsed = parseValueLine(text);
-            parsed && parsed->name.compare(name, Qt::CaseInsensitive) == 0)
-            existing = i;
+        if (const auto parsed = parseValueLine(text))
+            existing.insert(parsed->name.toCaseFolded(), i);
     }
-    const Line written {line.toUtf8(), line};
-    if (existing >= 0) {
-        lines[existing] = written;
-    } else if (sectionEnd >= 0) {
-        lines.insert(sectionEnd, written);
-    } else {
+    if (sectionEnd < 0) {
         if (lines.isEmpty())
             lines.append(Line {kHeader.toUtf8(), kHeader});
         lines.append(Line {});
         lines.append(Line {section.toUtf8(), section});
-        lines.append(written);
+        sectionEnd = lines.size();
+    }
+    // Every value's line lies before the section's end, so a new one put
+    // there moves none of them.
+    for (const SettingWrites::Entry &entry : writes.entries()) {
+        const QString text = valueLine(entry);
+        const Line written {text.toUtf8(), text};
+        const QString folded = entry.name.toCaseFolded();
+        if (const auto at = existing.constFind(folded); at != existing.cend()) {
+            lines[*at] = written;
+        } else {
+            lines.insert(sectionEnd, written);
+            existing.insert(folded, sectionEnd++);
+        }
     }
 
     QByteArray content;

@@ -3,6 +3,9 @@
 #include "support/settingsfixture.h"
 #include "support/testenv.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -10,6 +13,7 @@ class TstProgram : public QObject {
     Q_OBJECT
 private slots:
     void firstStartWritesSettingsAndSecondReadsThem();
+    void terminationClosesAnOpenBox();
 
 private:
     // Starts the program without arguments in `folder`, waits until it is
@@ -55,6 +59,34 @@ void TstProgram::firstStartWritesSettingsAndSecondReadsThem()
     QCOMPARE(storedValue(QStringLiteral("down1"))->number, 1u);
     QCOMPARE(storedValue(QStringLiteral("dirprogramm"))->text, elsewhere.path());
     QCOMPARE(storedValueCount(), 41);
+}
+
+void TstProgram::terminationClosesAnOpenBox()
+{
+    forgetSettings();
+    // A settings file too large to read: the start-up tells where it was
+    // set aside, in a box that waits for the user.
+    const QString path = programKeyPath();
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QFile large(path);
+    QVERIFY(large.open(QIODevice::WriteOnly));
+    QVERIFY(large.write(QByteArray(2 * 1024 * 1024, 'x')) > 0);
+    large.close();
+    const QDir folder = QFileInfo(path).absoluteDir();
+    const auto setAside = [&folder] {
+        return !folder.entryList({QStringLiteral("Brindlewick.reg.too-large-*")}, QDir::Files)
+                    .isEmpty();
+    };
+
+    QTemporaryDir start;
+    ProgramRun program(QStringLiteral(BRINDLEWICK_BINARY), start.path());
+    // The end of the session comes while the box is open; the program ends
+    // at once all the same, the ordinary way.
+    QVERIFY(program.runUntil({}, setAside));
+    QCOMPARE(program.exitCode, 0);
+    // The defaults were written and the close kept its settings.
+    QCOMPARE(storedValueCount(), 41);
+    QCOMPARE(storedValue(QStringLiteral("maximized"))->number, 0u);
 }
 
 QTEST_GUILESS_MAIN(TstProgram)

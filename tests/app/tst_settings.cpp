@@ -35,39 +35,37 @@ std::unique_ptr<TForm1> startedForm()
     return form;
 }
 
-// The program's key, noting for every write whether the busy cursor showed.
+// What the program asked of its key: each reading and each writing is one
+// pass over the settings file.
+struct KeyUse {
+    int reads = 0;
+    QList<bool> busyAtWrites; // for every write, whether the busy cursor showed
+};
+
+// The program's key, noting every reading and writing of it.
 class WatchedKey : public SettingsKey {
 public:
-    explicit WatchedKey(QList<bool> &busyAtWrites) : busyAtWrites(busyAtWrites) { }
+    explicit WatchedKey(KeyUse &use) : use(use) { }
 
     bool open(bool create) override { return key->open(create); }
     bool isOpen() const override { return key->isOpen(); }
     void close() override { key->close(); }
-    std::optional<SettingValue> value(const QString &name) const override
+    SettingValues values() const override
     {
-        return key->value(name);
+        ++use.reads;
+        return key->values();
     }
-    void writeString(const QString &name, const QString &text) override
+    void write(const SettingWrites &writes) override
     {
-        note();
-        key->writeString(name, text);
-    }
-    void writeInt(const QString &name, qint32 number) override
-    {
-        note();
-        key->writeInt(name, number);
+        const QCursor *cursor = QGuiApplication::overrideCursor();
+        use.busyAtWrites << (cursor && cursor->shape() == Qt::WaitCursor);
+        key->write(writes);
     }
     QString location() const override { return key->location(); }
 
 private:
-    void note()
-    {
-        const QCursor *cursor = QGuiApplication::overrideCursor();
-        busyAtWrites << (cursor && cursor->shape() == Qt::WaitCursor);
-    }
-
     std::unique_ptr<SettingsKey> key = programKey();
-    QList<bool> &busyAtWrites;
+    KeyUse &use;
 };
 } // namespace
 
@@ -98,6 +96,9 @@ private slots:
     void unwritableKey();
     void failedWriteAtCloseStillCloses();
     void writesShowTheBusyCursor();
+    void eachOperationPassesOverTheKeyOnce_data();
+    void eachOperationPassesOverTheKeyOnce();
+    void tooLargeFileSetAsideAtStart();
 
 private:
     ScriptedDialogs *box = nullptr;
@@ -574,14 +575,87 @@ void TstSettings::failedWriteAtCloseStillCloses()
 void TstSettings::writesShowTheBusyCursor()
 {
     const auto form = startedForm();
-    QList<bool> busyAtWrites;
-    form->SettingsKeyMaker = [&busyAtWrites] { return std::make_unique<WatchedKey>(busyAtWrites); };
+    KeyUse use;
+    form->SettingsKeyMaker = [&use] { return std::make_unique<WatchedKey>(use); };
     form->WriteSettingInt(QStringLiteral("pausa"), 5);
     form->WriteSettingString(QStringLiteral("filedir"), QStringLiteral("/photos"));
     form->SaveWindowSettings();
-    QCOMPARE(busyAtWrites, QList<bool>(9, true));
+    QCOMPARE(use.busyAtWrites, QList<bool>(3, true));
     QVERIFY(!QGuiApplication::overrideCursor());
     QCOMPARE(storedValue(QStringLiteral("pausa"))->number, 5u);
+}
+
+void TstSettings::eachOperationPassesOverTheKeyOnce_data()
+{
+    QTest::addColumn<QString>("before"); // "none", "same folder", "another folder"
+    QTest::addColumn<int>("startReads");
+    QTest::addColumn<int>("startWrites");
+    QTest::newRow("first start: the defaults at once") << QStringLiteral("none") << 0 << 1;
+    QTest::newRow("second start: one reading") << QStringLiteral("same folder") << 1 << 0;
+    QTest::newRow("from another folder: and its name")
+        << QStringLiteral("another folder") << 1 << 1;
+}
+
+void TstSettings::eachOperationPassesOverTheKeyOnce()
+{
+    QFETCH(QString, before);
+    QFETCH(int, startReads);
+    QFETCH(int, startWrites);
+    if (before != QStringLiteral("none"))
+        startedForm();
+    if (before == QStringLiteral("another folder"))
+        storeString(QStringLiteral("dirprogramm"), QStringLiteral("/elsewhere"));
+
+    KeyUse use;
+    TForm1 form;
+    form.SettingsKeyMaker = [&use] { return std::make_unique<WatchedKey>(use); };
+    form.FormCreate();
+    QCOMPARE(use.reads, startReads);
+    QCOMPARE(use.busyAtWrites.size(), startWrites);
+    QCOMPARE(storedValueCount(), 40);
+
+    use = {};
+    form.SaveWindowSettings();
+    QCOMPARE(use.reads, 0);
+    QCOMPARE(use.busyAtWrites.size(), 1);
+    QCOMPARE(storedValueCount(), 41);
+}
+
+void TstSettings::tooLargeFileSetAsideAtStart()
+{
+    startedForm();
+    storeInt(QStringLiteral("buttonpanel"), 0x336699);
+    QFile file(programKeyPath());
+    QVERIFY(file.open(QIODevice::Append));
+    const QByteArray junk = QByteArray(99, 'x') + '\n';
+    while (file.size() <= 2 * 1024 * 1024)
+        file.write(junk);
+    file.close();
+    const QByteArray large = [&file] {
+        QFile again(file.fileName());
+        return again.open(QIODevice::ReadOnly) ? again.readAll() : QByteArray();
+    }();
+
+    startedForm();
+    // Told once, where the file went; it is kept whole there.
+    QCOMPARE(box->shown().size(), 1);
+    const QStringList lines = box->shown()[0].text.split(u'\n');
+    QCOMPARE(lines.size(), 4);
+    QCOMPARE(lines[0], QStringLiteral("Файл настроек больше 1 МБ, и программа его не читает."));
+    const QString aside = lines[2];
+    QVERIFY(aside.startsWith(programKeyPath() + QStringLiteral(".too-large-")));
+    QFile kept(aside);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QVERIFY(kept.readAll() == large);
+    // The defaults took its place.
+    QCOMPARE(storedValueCount(), 40);
+    QCOMPARE(storedValue(QStringLiteral("buttonpanel"))->number, quint32(kDesigned));
+    QVERIFY(QFileInfo(programKeyPath()).size() < 4096);
+
+    // The next start reads the new file; nothing more is told.
+    startedForm();
+    QCOMPARE(box->shown().size(), 1);
+    QVERIFY(QFile::exists(aside));
 }
 
 QTEST_MAIN(TstSettings)

@@ -71,8 +71,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     key.writeInt(QStringLiteral("left"), number);
     key.writeString(QStringLiteral("dirprogramm"), QStringLiteral("C:\\Фото \"2024\"\\"));
     key.writeString(QStringLiteral("namedir00"), QStringLiteral("/tmp/a\nb\tc"));
-    key.writeString(QStringLiteral("filedir"), fromInput);
-    key.writeInt(QStringLiteral("compres"), 3);
+    // Two values written at once, as the start-up and the close write theirs.
+    key.write(SettingWrites()
+                  .string(QStringLiteral("filedir"), fromInput)
+                  .number(QStringLiteral("compres"), 3));
 
     const auto left = key.value(QStringLiteral("left"));
     require(left && left->kind == SettingValue::Kind::DWord && qint32(left->number) == number,

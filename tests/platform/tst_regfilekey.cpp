@@ -1,7 +1,9 @@
 // The settings key file: typed values, what survives a rewrite, opening
-// rules and concurrent writers.
+// rules, concurrent writers, several values written at once and a file too
+// large to read.
 #include "platform/regfilekey.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -37,6 +39,9 @@ private slots:
     void valuesWrittenAfterADamagedLineReadBack_data();
     void valuesWrittenAfterADamagedLineReadBack();
     void unparsedLinesSurviveByteForByte();
+    void severalValuesWrittenAtOnce();
+    void tooLargeFileIsSetAside_data();
+    void tooLargeFileIsSetAside();
 
 private:
     QTemporaryDir dir;
@@ -252,6 +257,91 @@ void TstRegFileKey::unparsedLinesSurviveByteForByte()
     QVERIFY(lines.contains(crlf));
     QVERIFY(lines.contains(notUtf8));
     QVERIFY(lines.contains(blank));
+}
+
+void TstRegFileKey::severalValuesWrittenAtOnce()
+{
+    const QString path = dir.filePath(QStringLiteral("batch.reg"));
+    const QByteArray damaged = "\"half\"=dword:12\r";
+    writeFile(path,
+        "Windows Registry Editor Version 5.00\n\n[" + kKey.toUtf8() + "]\n\"LEFT\"=dword:00000001\n"
+            + damaged + "\n\n[Other]\n\"left\"=dword:00000009\n");
+    RegFileKey key(path, kKey);
+    QVERIFY(key.open(false));
+    key.write(SettingWrites()
+                  .number(QStringLiteral("left"), -2)
+                  .string(QStringLiteral("dir"), QStringLiteral("C:\\Фото \"1\""))
+                  .string(QStringLiteral("note"), QStringLiteral("a\nb"))
+                  .number(QStringLiteral("Dir2"), 7)
+                  .number(QStringLiteral("dir2"), 8)); // the later one of a name wins
+
+    const SettingValues values = key.values();
+    QCOMPARE(values.size(), 4);
+    QCOMPARE(qint32(values.value(QStringLiteral("Left"))->number), -2);
+    QCOMPARE(values.value(QStringLiteral("dir"))->text, QStringLiteral("C:\\Фото \"1\""));
+    QCOMPARE(values.value(QStringLiteral("note"))->text, QStringLiteral("a\nb"));
+    QCOMPARE(values.value(QStringLiteral("dir2"))->number, 8u);
+    // The stored value's line is replaced where it stood, the new ones
+    // follow the key's last line, the damaged line and the other key stay.
+    const QList<QByteArray> lines = readFile(path).split('\n');
+    QCOMPARE(lines.mid(3, 2), (QList<QByteArray> {"\"left\"=dword:fffffffe", damaged}));
+    QVERIFY(lines[5].startsWith("\"dir\"=\""));
+    QVERIFY(lines[6].startsWith("\"note\"=hex(1):"));
+    QCOMPARE(lines[7], QByteArray("\"dir2\"=dword:00000008"));
+    QCOMPARE(lines.mid(8), (QList<QByteArray> {"", "[Other]", "\"left\"=dword:00000009", ""}));
+    QVERIFY(!QFile::exists(path + QStringLiteral(".lock")));
+}
+
+void TstRegFileKey::tooLargeFileIsSetAside_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("setAside");
+    QTest::newRow("the largest read") << RegFileKey::kLargestFile << false;
+    QTest::newRow("one byte larger") << RegFileKey::kLargestFile + 1 << true;
+    QTest::newRow("50 MB") << qint64(50) * 1024 * 1024 << true;
+}
+
+void TstRegFileKey::tooLargeFileIsSetAside()
+{
+    QFETCH(qint64, size);
+    QFETCH(bool, setAside);
+    const QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Brindlewick.reg"));
+    QByteArray content
+        = "Windows Registry Editor Version 5.00\n\n[" + kKey.toUtf8() + "]\n\"v\"=dword:00000001\n";
+    content += QByteArray(size - content.size() - 1, 'x') + '\n'; // one line that does not parse
+    writeFile(path, content);
+
+    RegFileKey key(path, kKey);
+    QStringList told;
+    key.onSetAside([&told](const QString &aside) { told << aside; });
+    QCOMPARE(key.open(false), !setAside);
+    if (!setAside) {
+        QCOMPARE(key.value(QStringLiteral("v"))->number, 1u);
+        QVERIFY(told.isEmpty());
+        QCOMPARE(readFile(path), content);
+        return;
+    }
+    // Kept whole under a name of its own beside it, and told once.
+    QCOMPARE(told.size(), 1);
+    QCOMPARE(QFileInfo(told[0]).absolutePath(), folder.path());
+    QVERIFY(QFileInfo(told[0]).fileName().startsWith(QStringLiteral("Brindlewick.reg.too-large-")));
+    QVERIFY(readFile(told[0]) == content);
+    QVERIFY(!QFile::exists(path));
+    QVERIFY(!QFile::exists(path + QStringLiteral(".lock")));
+    // The key is missing now, and can be made afresh; nothing more is told.
+    QVERIFY(!key.open(false));
+    QVERIFY(key.open(true));
+    QVERIFY(!key.value(QStringLiteral("v")));
+    QCOMPARE(told.size(), 1);
+
+    // Set aside again, the earlier one stays.
+    writeFile(path, content);
+    QVERIFY(!key.open(false));
+    QCOMPARE(told.size(), 2);
+    QVERIFY(told[1] != told[0]);
+    QVERIFY(QFile::exists(told[0]));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), 2);
 }
 
 QTEST_GUILESS_MAIN(TstRegFileKey)
