@@ -69,6 +69,7 @@ private slots:
     void hugeFilesOfNothingAreNotReadWhole();
     void hostileFiles_data();
     void hostileFiles();
+    void largeBitmapSlideIsSampled();
 };
 
 void TstBombs::corpusBombsAreRefused_data()
@@ -214,6 +215,24 @@ void TstBombs::hostileFiles()
     QVERIFY(reading.lines.size() >= 2); // as shown, and as a slide
     for (const QString &line : reading.lines)
         QVERIFY2(line.endsWith(QStringLiteral(": refused")) != accepted, qPrintable(line));
+}
+
+// A 12000 x 12000 bitmap is 550 MB as a picture, beyond the child's bound:
+// shown, it is refused; its slide is read by sampling, never held whole.
+void TstBombs::largeBitmapSlideIsSampled()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QFile file(folder.filePath(QStringLiteral("large.bmp")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    const QByteArray header = hostile::bitmapClaim(QSize(12000, 12000), 24, 0);
+    QCOMPARE(file.write(header), header.size());
+    QVERIFY(file.resize(header.size() + qint64(12000) * 12000 * 3));
+    file.close();
+    const Reading reading = readInChild({file.fileName()});
+    QVERIFY2(reading.ended, "the reader was killed");
+    QCOMPARE(reading.lines.size(), 2);
+    QCOMPARE(reading.lines.last(), QStringLiteral("large.bmp slide: 117x84"));
 }
 
 QTEST_GUILESS_MAIN(TstBombs)
