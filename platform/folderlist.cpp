@@ -80,8 +80,12 @@ void FolderList::refill()
     const QDir dir(current);
     const QStringList names
         = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
-    for (const QString &name : names)
-        addEntry(name, dir.filePath(name), depth + 1, closed);
+    for (const QString &name : names) {
+        // The filter also lets through links to devices and the like, which
+        // are no folders to open.
+        if (QFileInfo(dir.filePath(name)).isDir())
+            addEntry(name, dir.filePath(name), depth + 1, closed);
+    }
 
     setCurrentItem(here);
     scrollToItem(here);

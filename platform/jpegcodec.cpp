@@ -2,6 +2,8 @@
 
 #include "platform/jpegcoefficientmemory.h"
 #include "platform/jpegscans.h"
+#include "platform/picturefile.h"
+#include "platform/pictureheaders.h"
 
 #include <QFile>
 
@@ -12,6 +14,12 @@
 #include <cstring>
 
 #include <jpeglib.h>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 // libjpeg reports fatal errors by calling error_exit, which by default ends
 // the process. We jump back out instead. longjmp skips destructors, so each
@@ -318,27 +326,55 @@ std::optional<QSize> readJpegSize(QByteArrayView bytes, QString *error)
     return QSize(job.fullWidth, job.fullHeight);
 }
 
-std::optional<QSize> readJpegFileSize(const QString &path, QString *error)
+std::optional<QSize> readJpegFileSize(QFile &file, QString *error)
 {
+    // The header is read through a stdio stream of its own, on a copy of
+    // the descriptor; the file's place is put back afterwards.
+    const qint64 at = file.pos();
 #ifdef Q_OS_WIN
-    std::FILE *file = _wfopen(reinterpret_cast<const wchar_t *>(path.utf16()), L"rb");
+    const int copy = _dup(file.handle());
+    std::FILE *stream = copy < 0 ? nullptr : _fdopen(copy, "rb");
 #else
-    std::FILE *file = std::fopen(QFile::encodeName(path).constData(), "rb");
+    const int copy = ::dup(file.handle());
+    std::FILE *stream = copy < 0 ? nullptr : ::fdopen(copy, "rb");
 #endif
-    if (!file) {
+    if (!stream) {
+        if (copy >= 0)
+#ifdef Q_OS_WIN
+            _close(copy);
+#else
+            ::close(copy);
+#endif
         setError(error, "Cannot open the file");
         return std::nullopt;
     }
+    std::rewind(stream);
     DecodeJob job = makeDecodeJob({});
-    job.file = file;
+    job.file = stream;
     job.headerOnly = true;
     const bool read = runDecode(&job);
-    std::fclose(file);
+    std::fclose(stream);
+    file.seek(at);
     if (!read) {
         setError(error, job.message);
         return std::nullopt;
     }
-    return QSize(job.fullWidth, job.fullHeight);
+    const QSize size(job.fullWidth, job.fullHeight);
+    if (file.size() > jpegFileBytesBound(size)) {
+        setError(error, "File too large for the picture its header claims");
+        return std::nullopt;
+    }
+    return size;
+}
+
+std::optional<QSize> readJpegFileSize(const QString &path, QString *error)
+{
+    const auto file = openPictureFile(path);
+    if (!file) {
+        setError(error, "Cannot open the file as a picture");
+        return std::nullopt;
+    }
+    return readJpegFileSize(*file, error);
 }
 
 bool decodeJpegInto(QByteArrayView bytes, int scaleDenom, DctMethod dct, QImage &target,

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QFile>
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -33,8 +34,12 @@ enum class DctMethod { Default, FastInteger };
 // nullopt and, if error is given, libjpeg's own message or ours.
 std::optional<QSize> readJpegSize(QByteArrayView bytes, QString *error = nullptr);
 
-// The same from a file, reading no more of it than its header takes.
+// The same from a file, reading no more of it than its header takes. A file
+// larger than jpegFileBytesBound allows for the size its header claims is
+// refused as damaged, as is any that openPictureFile refuses.
 std::optional<QSize> readJpegFileSize(const QString &path, QString *error = nullptr);
+// The same from a file opened by openPictureFile, left where it was.
+std::optional<QSize> readJpegFileSize(QFile &file, QString *error = nullptr);
 
 // Decodes at 1/scaleDenom (1, 2, 4 or 8; anything else means 8) into a
 // Format_RGB32 image. Grayscale and CMYK/YCCK pictures come out as RGB.

@@ -1,6 +1,7 @@
 #include "platform/picture.h"
 
 #include "platform/jpegcodec.h"
+#include "platform/picturefile.h"
 #include "platform/pictureheaders.h"
 
 #include <QBuffer>
@@ -68,39 +69,35 @@ std::optional<QImage> readIconImage(QIODevice *device, QSize box)
     return chosen;
 }
 
-bool startsAsIconFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) && startsAsIcon(file.read(kIconHeaderBytes));
-}
 } // namespace
 
 std::optional<QByteArray> readFileBytes(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const auto file = openPictureFile(path);
+    if (!file)
         return std::nullopt;
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return bytes;
+    return readPictureBytes(*file, kMaxPictureFileBytes);
 }
 
 std::optional<QByteArray> readJpegFileBytes(const QString &path)
 {
-    if (!readJpegFileSize(path))
+    const auto file = openPictureFile(path);
+    const auto size = file ? readJpegFileSize(*file) : std::nullopt;
+    if (!size)
         return std::nullopt;
-    return readFileBytes(path);
+    return readPictureBytes(*file, jpegFileBytesBound(*size));
 }
 
 std::optional<QImage> readBitmapFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // The reader reads no more of the file than its header claims, and
+    // bitmapClaimsMoreThanItHolds bounds that claim by the file's size.
+    const auto file = openPictureFile(path);
+    if (!file)
         return std::nullopt;
-    if (bitmapClaimsMoreThanItHolds(file.peek(kBitmapHeaderBytes), file.size()))
+    if (bitmapClaimsMoreThanItHolds(file->peek(kBitmapHeaderBytes), file->size()))
         return std::nullopt;
-    auto image = readForced(&file, "bmp");
+    auto image = readForced(file.get(), "bmp");
     if (image && image->hasAlphaChannel())
         *image = image->convertToFormat(QImage::Format_RGB32);
     return image;
@@ -108,9 +105,14 @@ std::optional<QImage> readBitmapFile(const QString &path)
 
 std::optional<Picture> readIconFile(const QString &path, QSize box)
 {
-    if (!startsAsIconFile(path))
+    const auto file = openPictureFile(path);
+    if (!file)
         return std::nullopt;
-    auto bytes = readFileBytes(path);
+    const QByteArray header = file->peek(kIconHeaderBytes);
+    if (!startsAsIcon(header))
+        return std::nullopt;
+    auto bytes
+        = readPictureBytes(*file, iconFileBytesBound(file->peek(iconDirectoryBytes(header))));
     if (!bytes)
         return std::nullopt;
     QBuffer buffer(&*bytes);

@@ -19,18 +19,22 @@ struct Picture {
     static Picture bitmap(QImage image) { return {Kind::Bitmap, {}, std::move(image)}; }
 };
 
-// Reads a whole file; nullopt when it is missing or cannot be read.
+// Reads a whole picture file, opened by openPictureFile; nullopt when it is
+// missing, not a regular file, larger than kMaxPictureFileBytes or cannot
+// be read.
 std::optional<QByteArray> readFileBytes(const QString &path);
 
 // Reads a JPEG file whole only once its header, read first, is one the
-// decoder takes: a large file that is no picture costs a few bytes of
-// reading before it is refused.
+// decoder takes and the file is no larger than jpegFileBytesBound allows
+// for the size it claims: a large file that is no picture costs a few bytes
+// of reading before it is refused.
 std::optional<QByteArray> readJpegFileBytes(const QString &path);
 
 // Windows bitmap and icon files, read with the format forced, so a file of
 // another kind is refused rather than guessed. A bitmap that claims more
 // pixels than its file holds is refused too, and an icon file is read whole
-// only when it starts as one.
+// only when it starts as one and its size is within what its directory
+// says (iconFileBytesBound). Each file is opened by openPictureFile.
 // A bitmap is read opaque, its colours as stored: it looks the same shown,
 // turned, saved or copied, none of which keeps transparency.
 std::optional<QImage> readBitmapFile(const QString &path);

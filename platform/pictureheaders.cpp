@@ -82,3 +82,33 @@ bool startsAsIcon(QByteArrayView header)
     const std::uint32_t count = littleEndian(header, 4, 2);
     return reserved == 0 && (type == 1 || type == 2) && count > 0;
 }
+
+qint64 jpegFileBytesBound(QSize size)
+{
+    constexpr qint64 kBytesPerPixel = 16;
+    constexpr qint64 kBesidesPixels = qint64(64) << 20;
+    return kBytesPerPixel * qMax(size.width(), 0) * qMax(size.height(), 0) + kBesidesPixels;
+}
+
+qint64 iconDirectoryBytes(QByteArrayView header)
+{
+    constexpr qint64 kEntryBytes = 16;
+    if (header.size() < kIconHeaderBytes)
+        return kIconHeaderBytes;
+    return kIconHeaderBytes + kEntryBytes * littleEndian(header, 4, 2);
+}
+
+qint64 iconFileBytesBound(QByteArrayView directory)
+{
+    constexpr qint64 kPadding = 64 << 10;
+    const qint64 size = iconDirectoryBytes(directory);
+    if (directory.size() < size)
+        return 0;
+    qint64 end = size;
+    for (qsizetype entry = kIconHeaderBytes; entry < size; entry += 16) {
+        const qint64 bytes = littleEndian(directory, entry + 8, 4);
+        const qint64 offset = littleEndian(directory, entry + 12, 4);
+        end = qMax(end, offset + bytes);
+    }
+    return end + kPadding;
+}

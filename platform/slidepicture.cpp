@@ -1,7 +1,11 @@
 #include "platform/slidepicture.h"
 
+#include "platform/bitmapsampling.h"
 #include "platform/filenames.h"
 #include "platform/jpegcodec.h"
+#include "platform/memorybudget.h"
+#include "platform/picturefile.h"
+#include "platform/pictureheaders.h"
 
 #include <QFileInfo>
 
@@ -15,6 +19,22 @@ QImage fittedToSlide(QImage image, QSize slideSize)
     return image.scaled(slideSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
+// What one slide's reading may hold at its height: the file, libjpeg's
+// coefficients (a progressive file keeps them all, some 3 bytes a pixel)
+// or the whole bitmap, and the picture made.
+qint64 jpegSlideBytes(qint64 fileBytes, QSize size)
+{
+    const qint64 pixels = qint64(size.width()) * size.height();
+    return fileBytes + std::min<qint64>(3 * pixels, kJpegMaxWorkingMemory) + pixels / 16;
+}
+
+qint64 bitmapSlideBytes(qint64 pixels, QSize slideSize)
+{
+    if (pixels > kBitmapSampledAbovePixels)
+        return 8 * qint64(slideSize.width()) * slideSize.height();
+    return 8 * pixels; // the picture and its smoothly scaled copy on the way
+}
+
 SlidePicture ready(QImage image, QSize slideSize)
 {
     return {
@@ -22,12 +42,23 @@ SlidePicture ready(QImage image, QSize slideSize)
 }
 } // namespace
 
+MemoryBudget &slideMemory()
+{
+    static MemoryBudget budget(kSlideMemoryBytes);
+    return budget;
+}
+
 SlidePicture readSlidePicture(const QString &path, QSize slideSize)
 {
     using Outcome = SlidePicture::Outcome;
     const QString kind = fileKind(QFileInfo(path).fileName());
     if (kind == u"JPG" || kind == u"JPEG") {
-        const auto bytes = readJpegFileBytes(path);
+        const auto file = openPictureFile(path);
+        const auto size = file ? readJpegFileSize(*file) : std::nullopt;
+        if (!size)
+            return {Outcome::Unreadable, {}};
+        const auto held = slideMemory().reserve(jpegSlideBytes(file->size(), *size));
+        const auto bytes = readPictureBytes(*file, jpegFileBytesBound(*size));
         if (!bytes)
             return {Outcome::Unreadable, {}};
         auto image = decodeJpegSlide(*bytes);
@@ -36,6 +67,17 @@ SlidePicture readSlidePicture(const QString &path, QSize slideSize)
         return ready(std::move(*image), slideSize);
     }
     if (kind == u"BMP") {
+        const auto file = openPictureFile(path);
+        if (!file)
+            return {Outcome::Unreadable, {}};
+        const qint64 pixels = bitmapPixels(file->peek(kBitmapHeaderBytes + 20));
+        const auto held = slideMemory().reserve(bitmapSlideBytes(pixels, slideSize));
+        if (pixels > kBitmapSampledAbovePixels && !slideSize.isEmpty()
+            && !bitmapClaimsMoreThanItHolds(file->peek(kBitmapHeaderBytes), file->size())) {
+            if (auto image = readBitmapSampled(*file, slideSize))
+                return ready(std::move(*image), slideSize);
+        }
+        // Other layouts (run-length, 16 bits, fewer colours) read whole.
         auto image = readBitmapFile(path);
         if (!image)
             return {Outcome::Unreadable, {}};
@@ -45,7 +87,8 @@ SlidePicture readSlidePicture(const QString &path, QSize slideSize)
         // An icon is read by the slide itself: one that fails leaves the
         // slide empty rather than a gap. Of its images the one that fits the
         // slide, as the main view chooses; one that fits nowhere is made
-        // smaller, keeping its shape, rather than shown cut off.
+        // smaller, keeping its shape, rather than shown cut off. Its file
+        // is small next to any budget: not reserved.
         auto icon = readIconFile(path, slideSize);
         if (!icon)
             return {Outcome::Undecodable, {}};

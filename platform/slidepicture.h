@@ -20,5 +20,16 @@ struct SlidePicture {
     Picture picture;
 };
 
-// Values in, a value out, no window touched: safe to run on any thread.
+// What the slides being read at once may hold together: three large
+// pictures decoded on every core at once would otherwise take gigabytes.
+constexpr qint64 kSlideMemoryBytes = qint64(600) << 20;
+
+class MemoryBudget;
+// The budget every readSlidePicture reserves its reading from, for as long
+// as it reads: a reading that would exceed it waits for others to end.
+MemoryBudget &slideMemory();
+
+// Values in, a value out, no window touched: safe to run on any thread. A
+// bitmap larger than kBitmapSampledAbovePixels is read by sampling, never
+// held whole.
 SlidePicture readSlidePicture(const QString &path, QSize slideSize);

@@ -1,8 +1,10 @@
 // The icon reader, through a file as the program reads it. A picture it
-// gives is never empty and keeps the file's bytes exactly.
+// gives is never empty, keeps the file's bytes exactly and comes from a
+// file no larger than its directory allows.
 #include "fuzzcheck.h"
 
 #include "platform/picture.h"
+#include "platform/pictureheaders.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
@@ -15,5 +17,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     require(!icon->image.isNull(), "an empty picture");
     require(icon->kind == Picture::Kind::Icon, "another kind");
     require(icon->fileBytes == bytes, "the file's bytes changed");
+    require(bytes.size() <= iconFileBytesBound(bytes), "a file larger than its directory allows");
     return 0;
 }

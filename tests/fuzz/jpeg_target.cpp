@@ -1,10 +1,13 @@
-// The JPEG codec: the header, from memory and from a file, and decoding at
+// The JPEG codec: the header, from memory and from a file (and the file read
+// whole only within the bound its header sets), and decoding at
 // each scale and DCT. A header that reads claims a size within the limit;
 // a decode that succeeds gives that size, scaled, in RGB32; the buffer for
 // it is asked for only once, with the output size.
 #include "fuzzcheck.h"
 
 #include "platform/jpegcodec.h"
+#include "platform/picture.h"
+#include "platform/pictureheaders.h"
 
 #include <QImage>
 
@@ -28,6 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     noteSize("claimed", claimed.value_or(QSize()));
     const QString path = scratchFile(QStringLiteral("input.jpg"), bytes);
     require(readJpegFileSize(path) == claimed, "the file's header reads as the bytes' do");
+    // Read whole exactly when its header reads and it is within the bound.
+    const auto whole = readJpegFileBytes(path);
+    require(whole.has_value() == (claimed && bytes.size() <= jpegFileBytesBound(*claimed)),
+        "read whole against its header's bound");
+    require(!whole || *whole == bytes, "the file's bytes changed");
     if (!claimed) {
         require(!decodeJpeg(bytes, 8), "a refused header decodes");
         return 0;

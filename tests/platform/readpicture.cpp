@@ -2,8 +2,9 @@
 // address space, and prints what each reading gave: "refused" or the size.
 // A file that takes more memory than the limit ends this process instead.
 //
-//     bw_readpicture [--address-space-mb N] [--shown] FILE...
+//     bw_readpicture [--address-space-mb N] [--cpu-seconds N] [--shown] FILE...
 //
+// --cpu-seconds ends a reading that spins rather than letting it run on.
 // --shown reads only as the browser shows a file, leaving out the slides.
 #include "platform/filenames.h"
 #include "platform/jpegcodec.h"
@@ -89,6 +90,13 @@ int main(int argc, char *argv[])
             if (setrlimit(RLIMIT_AS, &limit) != 0)
                 return 2;
         }
+    }
+    if (files.size() >= 2 && files.first() == u"--cpu-seconds") {
+        const rlim_t seconds = files.at(1).toULongLong();
+        files = files.mid(2);
+        const rlimit limit {seconds, seconds};
+        if (setrlimit(RLIMIT_CPU, &limit) != 0)
+            return 2;
     }
     bool slides = true;
     if (!files.isEmpty() && files.first() == u"--shown") {

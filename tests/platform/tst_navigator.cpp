@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 namespace {
 const QString kFilter = QStringLiteral(
     "Image Files (*.bmp,*.jpg,*.jpeg, *.ico)|*.bmp;*.jpg;*.jpeg;*.ico|Bitmap Files "
@@ -95,6 +97,16 @@ void TstNavigator::initTestCase()
         QVERIFY(dir.mkpath(QString::fromLatin1(name)));
     QFile photo(dir.filePath(QStringLiteral("photo.jpg")));
     QVERIFY(photo.open(QIODevice::WriteOnly));
+    // Entries that are no folders, though a folder's filter may take them
+    // for some: links to devices, a FIFO, a link that leads nowhere.
+    QVERIFY(QFile::link(QStringLiteral("/dev/zero"), dir.filePath(QStringLiteral("zero.jpg"))));
+    QVERIFY(
+        QFile::link(QStringLiteral("/dev/urandom"), dir.filePath(QStringLiteral("urandom.jpg"))));
+    QVERIFY(QFile::link(QStringLiteral("/dev/null"), dir.filePath(QStringLiteral("null"))));
+    QVERIFY(
+        QFile::link(dir.filePath(QStringLiteral("gone")), dir.filePath(QStringLiteral("lost"))));
+    QCOMPARE(
+        mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("pipe.jpg"))).constData(), 0600), 0);
 }
 
 void TstNavigator::init()

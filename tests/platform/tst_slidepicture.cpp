@@ -1,11 +1,19 @@
 // Reading one slide's picture: what each kind of file gives.
+#include "platform/bitmapsampling.h"
 #include "platform/jpegcodec.h"
 #include "platform/jpegscans.h"
+#include "platform/memorybudget.h"
+#include "platform/picture.h"
 #include "platform/slidepicture.h"
 #include "support/browserfixture.h"
 #include "support/jpegfiles.h"
 
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <atomic>
+#include <thread>
+#include <vector>
 
 using Outcome = SlidePicture::Outcome;
 
@@ -17,6 +25,9 @@ private slots:
     void jpegIsTheFastEighth();
     void progressiveEighthFromFewScans_data();
     void progressiveEighthFromFewScans();
+    void bitmapSampledAsReadWhole_data();
+    void bitmapSampledAsReadWhole();
+    void budgetHoldsConcurrentReadings();
 };
 
 void TstSlidePicture::outcomes_data()
@@ -124,6 +135,68 @@ void TstSlidePicture::progressiveEighthFromFewScans()
 
     // A baseline file is decoded as it is.
     QVERIFY(!scansNeededAtEighth(BrowserFixture::pictureBytes(QSize(64, 48), "jpg")));
+}
+
+void TstSlidePicture::bitmapSampledAsReadWhole_data()
+{
+    QTest::addColumn<QImage::Format>("format");
+    QTest::addColumn<QSize>("atLeast");
+    QTest::newRow("24 bits, every third") << QImage::Format_RGB32 << QSize(100, 60);
+    QTest::newRow("8 bits, every third") << QImage::Format_Indexed8 << QSize(100, 60);
+    QTest::newRow("24 bits, all") << QImage::Format_RGB32 << QSize(400, 400);
+}
+
+// Each sampled pixel is the one the whole reading has there.
+void TstSlidePicture::bitmapSampledAsReadWhole()
+{
+    QFETCH(QImage::Format, format);
+    QFETCH(QSize, atLeast);
+    QImage pattern(301, 199, QImage::Format_RGB32);
+    for (int y = 0; y < pattern.height(); ++y) {
+        for (int x = 0; x < pattern.width(); ++x)
+            pattern.setPixel(x, y, qRgb(x % 251, y % 241, (x * y) % 239));
+    }
+    if (format == QImage::Format_Indexed8)
+        pattern = pattern.convertToFormat(format, Qt::ThresholdDither);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("a.bmp"));
+    QVERIFY(pattern.save(path, "bmp"));
+    const QImage whole = readBitmapFile(path).value_or(QImage());
+    QCOMPARE(whole.size(), pattern.size());
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const auto sampled = readBitmapSampled(file, atLeast);
+    QVERIFY(sampled);
+    const int step = std::max(1, std::min(301 / atLeast.width(), 199 / atLeast.height()));
+    QCOMPARE(sampled->size(), QSize((301 + step - 1) / step, (199 + step - 1) / step));
+    QVERIFY(sampled->width() >= std::min(atLeast.width(), 301));
+    for (int y = 0; y < sampled->height(); ++y) {
+        for (int x = 0; x < sampled->width(); ++x)
+            QCOMPARE(sampled->pixel(x, y), whole.pixel(x * step, y * step));
+    }
+}
+
+// Readings that each want more than half the budget never overlap.
+void TstSlidePicture::budgetHoldsConcurrentReadings()
+{
+    MemoryBudget budget(100);
+    std::atomic<int> holding {0};
+    std::atomic<int> most {0};
+    std::vector<std::thread> readers;
+    for (int i = 0; i < 6; ++i) {
+        readers.emplace_back([&, i] {
+            const auto held = budget.reserve(i % 2 == 0 ? 60 : 300); // or more than all
+            const int now = ++holding;
+            int seen = most.load();
+            while (now > seen && !most.compare_exchange_weak(seen, now)) { }
+            --holding;
+        });
+    }
+    for (std::thread &reader : readers)
+        reader.join();
+    QCOMPARE(most.load(), 1);
+    QCOMPARE(budget.reserved(), qint64(0));
 }
 
 QTEST_MAIN(TstSlidePicture)
