@@ -17,7 +17,9 @@ struct ParsedLine {
 };
 
 // Reads a quoted, backslash-escaped text starting at `pos` (on the opening
-// quote); leaves `pos` after the closing quote.
+// quote); leaves `pos` after the closing quote. Only a backslash or a quote
+// is escaped: any other escape makes the text unreadable, so its line is
+// kept as it stands instead of being taken for another name.
 std::optional<QString> readQuoted(const QString &line, qsizetype &pos)
 {
     if (pos >= line.size() || line[pos] != u'"')
@@ -25,7 +27,9 @@ std::optional<QString> readQuoted(const QString &line, qsizetype &pos)
     QString out;
     for (++pos; pos < line.size(); ++pos) {
         const QChar c = line[pos];
-        if (c == u'\\' && pos + 1 < line.size()) {
+        if (c == u'\\') {
+            if (pos + 1 >= line.size() || (line[pos + 1] != u'\\' && line[pos + 1] != u'"'))
+                return std::nullopt;
             out += line[++pos];
         } else if (c == u'"') {
             ++pos;
