@@ -98,6 +98,12 @@ CommandLine placeOf(const QString &path)
         const QString closed = closedFolderAbove(path);
         if (!closed.isEmpty())
             return failure(path, QStringLiteral("нет права войти в папку «%1»").arg(closed));
+        // A name whose bytes are not UTF-8 text reaches the program with
+        // their place taken by U+FFFD, and no file has that name.
+        if (path.contains(QChar::ReplacementCharacter))
+            return failure(path,
+                QStringLiteral("имя содержит байты, которые не являются текстом UTF-8; "
+                               "переименуйте файл или папку"));
         return failure(path, QStringLiteral("нет такой папки или такого файла"));
     }
     if (info.isDir()) {

@@ -12,7 +12,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 QString binary()
@@ -52,6 +54,7 @@ private slots:
     void refusalOffTheTerminalShowsABox();
     void folderWinsOverTheStoredOne();
     void fileOpensItsFolder();
+    void aNameThatIsNotTextIsNamedAsSuch();
 
 private:
     QTemporaryDir scratch; // pictures and the folder the program starts from
@@ -211,6 +214,22 @@ void TstCommandLine::fileOpensItsFolder()
     QCOMPARE(storedFolder(), album);
     // A start with a path keeps the settings as any start does.
     QCOMPARE(storedValue(QStringLiteral("dirprogramm"))->text, scratch.path());
+}
+
+void TstCommandLine::aNameThatIsNotTextIsNamedAsSuch()
+{
+    // Made with a byte that cannot start UTF-8 text: the program sees the
+    // name as its folder listing and its arguments give it, with U+FFFD.
+    const QByteArray raw = QFile::encodeName(scratch.path()) + "/photo\xff.jpg";
+    const int fd = ::open(raw.constData(), O_CREAT | O_WRONLY, 0600);
+    QVERIFY(fd >= 0);
+    ::close(fd);
+    const QString seen = QDir(scratch.path()).filePath(QStringLiteral("photo\uFFFD.jpg"));
+    const CommandLine command = placeOf(seen);
+    QVERIFY(!command.place);
+    QVERIFY2(command.error.contains(QStringLiteral("не являются текстом UTF-8")),
+        qPrintable(command.error));
+    ::unlink(raw.constData());
 }
 
 QTEST_MAIN(TstCommandLine)
