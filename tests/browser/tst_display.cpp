@@ -66,6 +66,8 @@ private slots:
     void resizedMainWindowKeepsCommands();
     void aPictureShownAgainIsDecodedOnlyWhenItChanged();
     void thePanoramaNeedsOnlyTheHeaderOfTheFileBehindIt();
+    void stepButtonsComeBackAfterAnUnreadableFile_data();
+    void stepButtonsComeBackAfterAnUnreadableFile();
 
 private:
     QString path(const QString &name) const { return QDir(folder->path()).filePath(name); }
@@ -712,6 +714,47 @@ void TstDisplay::thePanoramaNeedsOnlyTheHeaderOfTheFileBehindIt()
     browser->ListBox1Click(browser);
     QCOMPARE(fixture->box->texts(QStringLiteral("box")),
         QStringList {message(path(QStringLiteral("a.jpg")), "jpg(jpeg)")});
+}
+
+void TstDisplay::stepButtonsComeBackAfterAnUnreadableFile_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("photo, JPEG whose data does not decode")
+        << 0 << QStringLiteral("b.jpg") << BrowserFixture::undecodableJpeg();
+    QTest::newRow("photo, bitmap that is text")
+        << 0 << QStringLiteral("b.bmp") << QByteArray("not a picture");
+    QTest::newRow("slides, JPEG whose data does not decode")
+        << 1 << QStringLiteral("b.jpg") << BrowserFixture::undecodableJpeg();
+}
+
+// The browser's timer goes on while the message about the file is open.
+void TstDisplay::stepButtonsComeBackAfterAnUnreadableFile()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    BrowserFixture::writeFile(
+        path(QStringLiteral("a.jpg")), BrowserFixture::pictureBytes(QSize(64, 48), "jpg"));
+    BrowserFixture::writeFile(path(name), bytes);
+    openFolder(mode);
+    while (browser->SlideBuildActive)
+        fixture->tick();
+    fixture->tick();
+    TForm1 &form = *fixture->form;
+    QVERIFY(form.SpeedButton8->isEnabled());
+    fixture->box->whileOpen = [this] {
+        for (int tick = 0; tick < 20; ++tick)
+            fixture->tick();
+    };
+    form.SpeedButton8Click(form.SpeedButton8);
+    fixture->box->whileOpen = nullptr;
+    QCOMPARE(fixture->box->shown().size(), 1);
+    for (int tick = 0; tick < 20; ++tick)
+        fixture->tick();
+    QVERIFY(form.SpeedButton8->isEnabled());
+    QVERIFY(form.SpeedButton7->isEnabled());
 }
 
 QTEST_MAIN(TstDisplay)
