@@ -32,6 +32,11 @@ void TForm1::SpeedButton8Click(QObject *sender)
     // Off until the browser's timer sees the step finished.
     SpeedButton8->setEnabled(!stepped);
     SpeedButton7->setEnabled(!stepped);
+    // A message about the file stepped onto let the timer run while it was
+    // open, and the timer has seen the step finished already: it is to see
+    // it once more, or the buttons would stay off.
+    if (stepped && !browser.ReenableStepButtons && !browser.SlideBuildActive)
+        browser.ReenableStepButtons = true;
 }
 
 void TForm1::stopSlideshow()

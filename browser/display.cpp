@@ -93,7 +93,7 @@ void TFormPreViews::ListBox1Click(QObject *sender)
             // themselves.
             const auto size = readJpegFileSize(path);
             if (!size) {
-                reportUnreadable(path, QStringLiteral("jpg(jpeg)"));
+                refuseUnreadable(path, QStringLiteral("jpg(jpeg)"), panorama);
                 return;
             }
             FitPicture(size->width(), size->height());
@@ -104,6 +104,7 @@ void TFormPreViews::ListBox1Click(QObject *sender)
             // not decoded anew.
             FitPicture(shown->width(), shown->height());
             ApplyPictureRect();
+            shownFile = path;
             setTurnCommandsEnabled(true);
         } else {
             // Taken before reading, so a change made while it is read shows
@@ -116,6 +117,7 @@ void TFormPreViews::ListBox1Click(QObject *sender)
                 stamp.fullSize = fullSize;
                 stamp.imageKey = Image1->picture().image.cacheKey();
                 shownJpeg = stamp;
+                shownFile = path;
                 setTurnCommandsEnabled(true);
             };
             if (auto ahead = readAhead->take(path, denominator)) {
@@ -126,7 +128,7 @@ void TFormPreViews::ListBox1Click(QObject *sender)
                 const auto bytes = readJpegFileBytes(path);
                 const auto size = bytes ? readJpegSize(*bytes) : std::nullopt;
                 if (!size) {
-                    reportUnreadable(path, QStringLiteral("jpg(jpeg)"));
+                    refuseUnreadable(path, QStringLiteral("jpg(jpeg)"), panorama);
                     return;
                 }
                 FitPicture(size->width(), size->height());
@@ -137,7 +139,10 @@ void TFormPreViews::ListBox1Click(QObject *sender)
                 const auto take
                     = [this](QSize output) { return buffers.take(output, QImage::Format_RGB32); };
                 if (!decodeJpegInto(*bytes, denominator, DctMethod::Default, decoded, take)) {
+                    // Its header read, its data did not: to the user it is a
+                    // file that cannot be shown like any other.
                     buffers.giveBack(std::move(decoded));
+                    refuseUnreadable(path, QStringLiteral("jpg(jpeg)"), panorama);
                     return;
                 }
                 show(*bytes, std::move(decoded), *size);
@@ -148,7 +153,7 @@ void TFormPreViews::ListBox1Click(QObject *sender)
         if (!panorama) {
             auto image = readBitmapFile(path);
             if (!image) {
-                reportUnreadable(path, QStringLiteral("bmp"));
+                refuseUnreadable(path, QStringLiteral("bmp"), panorama);
                 return;
             }
             bitmap = Picture::bitmap(std::move(*image));
@@ -156,8 +161,10 @@ void TFormPreViews::ListBox1Click(QObject *sender)
         setTurnCommandsEnabled(!panorama);
         FitPicture(bitmap.image.width(), bitmap.image.height());
         ApplyPictureRect();
-        if (!panorama)
+        if (!panorama) {
             ShowPicture(std::move(bitmap));
+            shownFile = path;
+        }
     } else if (kind == u"ICO") {
         setTurnCommandsEnabled(false);
         const int h = Panel2->isHidden() ? Panel2->height() : 0;
@@ -167,11 +174,12 @@ void TFormPreViews::ListBox1Click(QObject *sender)
         if (!panorama) {
             auto icon = readIconFile(path, Image1->size());
             if (!icon) {
-                reportUnreadable(path, QStringLiteral("ico"));
+                refuseUnreadable(path, QStringLiteral("ico"), panorama);
                 enableStepButtons();
                 return;
             }
             ShowPicture(std::move(*icon));
+            shownFile = path;
         }
     }
 
@@ -236,12 +244,41 @@ std::optional<QSize> TFormPreViews::stillShown(const QString &path, int denomina
     return shownJpeg.fullSize;
 }
 
-void TFormPreViews::ClearView()
+void TFormPreViews::refuseUnreadable(const QString &path, const QString &kindText, bool panorama)
+{
+    // The picture of the file before must not pass for this one: a save
+    // would write it over this file.
+    forgetPicture();
+    setPictureCommandsEnabled(false);
+    // The message asks the user to delete the file, so that stays possible
+    // where the view mode allows it.
+    if (!panorama) {
+        Delete1->setEnabled(true);
+        mainForm->Delete1->setEnabled(true);
+    }
+    reportUnreadable(path, kindText);
+}
+
+void TFormPreViews::forgetPicture()
 {
     ShowPicture(Picture {});
+    shownFile.clear();
+    shownJpeg = ShownJpeg {};
     PictureLeft = PictureTop = PictureWidth = PictureHeight = 0;
     ApplyPictureRect();
     RotatedBitmap = QImage();
+}
+
+bool TFormPreViews::showsCurrentFile() const
+{
+    const int current = ListBox1->currentRow();
+    return current >= 0 && !shownFile.isEmpty() && !Image1->picture().isEmpty()
+        && shownFile == FilePath(ListBox1->item(current)->text());
+}
+
+void TFormPreViews::ClearView()
+{
+    forgetPicture();
     slideDecodes->cancel();
     HideSlides(0, kSlideSlots);
     mainForm->StatusBar1->setPanelText(1, QString());

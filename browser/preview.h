@@ -149,6 +149,9 @@ public:
     // No picture to show: the view emptied, the file information line
     // cleared and the commands that need a picture disabled in both windows.
     void ClearView();
+    // The picture in Image1 was read from the current file (turned or not):
+    // only then may a command save, copy or turn it as that file's.
+    bool showsCurrentFile() const;
     // panning.cpp
     void Image1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int X, int Y);
     void Image1MouseMove(Qt::KeyboardModifiers shift, int X, int Y);
@@ -192,6 +195,8 @@ public:
     void Save2Click(QObject *sender);
     // Writes `From`'s picture as `ToKind` to the full path `Target`.
     void WritePicture(const ShownFile &From, const QString &ToKind, const QString &Target);
+    // The folder shown still exists; else the save failure is reported.
+    bool folderStillThere();
     // fileops/delete.cpp
     void Delete1Click(QObject *sender);
     // fileops/clipboard.cpp
@@ -226,6 +231,10 @@ private:
     std::optional<QSize> stillShown(const QString &path, int denominator) const;
     void setPictureCommandsEnabled(bool enabled); // save, delete, copy, turns of both windows
     void reportUnreadable(const QString &path, const QString &kindText);
+    // The current file cannot be shown: the view is emptied, the commands
+    // that need a picture are disabled (all but delete), and it is reported.
+    void refuseUnreadable(const QString &path, const QString &kindText, bool panorama);
+    void forgetPicture(); // Image1 empty, its rectangle and the turned bitmap gone
     // timer.cpp
     void paceTimer();
     // slides.cpp
@@ -260,6 +269,7 @@ private:
         qint64 imageKey = 0; // of the image as shown; a turn shows another
     };
     ShownJpeg shownJpeg;
+    QString shownFile; // the file Image1's picture was read from; empty for none
     PictureBuffers buffers; // pixels of pictures let go, reused by the next decode or turn
 };
 

@@ -14,7 +14,9 @@
 bool TFormPreViews::RotatePicture(int Degrees)
 {
     const int current = ListBox1->currentRow();
-    if (current < 0)
+    // Nothing of the current file is shown (it could not be read): there is
+    // nothing to turn.
+    if (current < 0 || !showsCurrentFile())
         return false;
     const QString name = ListBox1->item(current)->text();
     const QString kind = FileKind(name);

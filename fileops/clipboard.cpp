@@ -10,7 +10,7 @@
 
 void TFormPreViews::CopyClip1Click(QObject *)
 {
-    if (selectedFileName(*ListBox1).isEmpty())
+    if (selectedFileName(*ListBox1).isEmpty() || !showsCurrentFile())
         return;
     // What is drawn: a JPEG at the scale in use, a turned picture whole. An
     // icon cannot go to the clipboard, which then keeps what it held.

@@ -30,12 +30,31 @@ constexpr std::array<SaveEntry, 4> kSaveEntries {{
     {u"ICO", u"ICO Image File (*.ico)|*.ico"},
 }};
 
+void reportWriteFailure()
+{
+    dialogs().showMessage(QStringLiteral("    Ошибка сохранения файла!\n"
+                                         "Возможно Файл вместо которого Вы пишите\n"
+                                         "данный имеет атрибут только для чтения\n"
+                                         "и мне не удалось снять данный атрибут"));
+}
+
 } // namespace
+
+bool TFormPreViews::folderStillThere()
+{
+    // Moved or deleted since it was listed, the dialog would open on the
+    // folder above it, and a plain Enter would write over another picture
+    // of the same name there.
+    if (QFileInfo(DirectoryListBox1->Directory()).isDir())
+        return true;
+    reportWriteFailure();
+    return false;
+}
 
 void TFormPreViews::Save1Click(QObject *)
 {
     const QString name = selectedFileName(*ListBox1);
-    if (!name.contains(u'.'))
+    if (!name.contains(u'.') || !showsCurrentFile() || !folderStillThere())
         return;
     // Taken before the dialog: the view may move on while it is open.
     const ShownFile from {FilePath(name), FileKind(name), Image1->picture()};
@@ -53,7 +72,7 @@ void TFormPreViews::Save1Click(QObject *)
 void TFormPreViews::Save2Click(QObject *)
 {
     const QString name = selectedFileName(*ListBox1);
-    if (!name.contains(u'.'))
+    if (!name.contains(u'.') || !showsCurrentFile() || !folderStillThere())
         return;
     const ShownFile from {FilePath(name), FileKind(name), Image1->picture()};
     QStringList entries;
@@ -106,10 +125,7 @@ void TFormPreViews::WritePicture(
             Target, [&](QIODevice &device) { return PictureDataWriter(device, *data); });
     }
     if (!written) {
-        dialogs().showMessage(QStringLiteral("    Ошибка сохранения файла!\n"
-                                             "Возможно Файл вместо которого Вы пишите\n"
-                                             "данный имеет атрибут только для чтения\n"
-                                             "и мне не удалось снять данный атрибут"));
+        reportWriteFailure();
         if (ToKind == u"BMP")
             return;
     }

@@ -66,6 +66,8 @@ private slots:
     void resizedMainWindowKeepsCommands();
     void aPictureShownAgainIsDecodedOnlyWhenItChanged();
     void thePanoramaNeedsOnlyTheHeaderOfTheFileBehindIt();
+    void stepButtonsComeBackAfterAnUnreadableFile_data();
+    void stepButtonsComeBackAfterAnUnreadableFile();
 
 private:
     QString path(const QString &name) const { return QDir(folder->path()).filePath(name); }
@@ -250,22 +252,27 @@ void TstDisplay::errorsByKind()
             message(path(QStringLiteral("e_gone.jpg")), "jpg(jpeg)")}));
     for (const auto &shown : fixture->box->shown())
         QCOMPARE(shown.caption, QStringLiteral("Ошибка"));
-    // The previous picture, its place and the step buttons stay.
-    QCOMPARE(browser->Image1->picture().image.size(), QSize(40, 30));
-    QCOMPARE(browser->Image1->geometry(), goodRect);
+    // The previous picture does not stay to pass for the file; the step
+    // buttons stay as they were.
+    QVERIFY(browser->Image1->picture().isEmpty());
+    QCOMPARE(browser->Image1->geometry().size(), QSize(0, 0));
     QVERIFY(!fixture->form->SpeedButton7->isEnabled());
 
-    // Damaged data behind a good header fails silently.
+    // Damaged data behind a good header is a file that cannot be read too.
+    QCOMPARE(shows(QStringLiteral("d_good.jpg")), QSize(40, 30));
+    QCOMPARE(browser->Image1->geometry(), goodRect);
     fixture->box->clear();
-    QCOMPARE(shows(QStringLiteral("f_damaged.jpg")), QSize(40, 30));
-    QVERIFY(fixture->box->shown().isEmpty());
+    QCOMPARE(shows(QStringLiteral("f_damaged.jpg")), QSize(0, 0));
+    QCOMPARE(fixture->box->texts(QStringLiteral("box")),
+        QStringList {message(path(QStringLiteral("f_damaged.jpg")), "jpg(jpeg)")});
 
     // An icon that cannot be read is reported and frees the step buttons.
+    fixture->box->clear();
     shows(QStringLiteral("c_text.ico"));
     QCOMPARE(fixture->box->texts(QStringLiteral("box")),
         QStringList {message(path(QStringLiteral("c_text.ico")), "ico")});
     QVERIFY(fixture->form->SpeedButton7->isEnabled());
-    QCOMPARE(browser->Image1->size(), QSize(100, 100));
+    QVERIFY(browser->Image1->picture().isEmpty());
 }
 
 void TstDisplay::damagedFilesNeverCrash()
@@ -302,8 +309,8 @@ void TstDisplay::damagedFilesNeverCrash()
 }
 
 // Headers claiming far more than their files hold are refused like damaged
-// files, before anything is allocated for them: with the message of their
-// kind, or silently when only the decoder's own memory would not suffice.
+// files, before anything is allocated for them, or once the decoder finds
+// its own memory would not suffice: with the message of their kind.
 void TstDisplay::claimsBeyondTheLimitsAreRefusedAtEveryScale()
 {
     BrowserFixture::writeFile(
@@ -321,16 +328,16 @@ void TstDisplay::claimsBeyondTheLimitsAreRefusedAtEveryScale()
         select(*browser, QStringLiteral("a_good.jpg"));
         const QSize shown = browser->Image1->picture().image.size();
         QCOMPARE(shown, QSize(64 >> scale, 48 >> scale));
-        const QRect goodRect = browser->Image1->geometry();
         fixture->box->clear();
 
-        for (const char *name : {"b_huge.jpg", "c_huge.bmp", "d_deep.jpg"})
+        for (const char *name : {"b_huge.jpg", "c_huge.bmp", "d_deep.jpg"}) {
             select(*browser, QString::fromLatin1(name));
+            QVERIFY(browser->Image1->picture().isEmpty());
+        }
         QCOMPARE(fixture->box->texts(QStringLiteral("box")),
             (QStringList {message(path(QStringLiteral("b_huge.jpg")), "jpg(jpeg)"),
-                message(path(QStringLiteral("c_huge.bmp")), "bmp")}));
-        QCOMPARE(browser->Image1->picture().image.size(), shown);
-        QCOMPARE(browser->Image1->geometry(), goodRect);
+                message(path(QStringLiteral("c_huge.bmp")), "bmp"),
+                message(path(QStringLiteral("d_deep.jpg")), "jpg(jpeg)")}));
     }
 }
 
@@ -707,6 +714,47 @@ void TstDisplay::thePanoramaNeedsOnlyTheHeaderOfTheFileBehindIt()
     browser->ListBox1Click(browser);
     QCOMPARE(fixture->box->texts(QStringLiteral("box")),
         QStringList {message(path(QStringLiteral("a.jpg")), "jpg(jpeg)")});
+}
+
+void TstDisplay::stepButtonsComeBackAfterAnUnreadableFile_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("photo, JPEG whose data does not decode")
+        << 0 << QStringLiteral("b.jpg") << BrowserFixture::undecodableJpeg();
+    QTest::newRow("photo, bitmap that is text")
+        << 0 << QStringLiteral("b.bmp") << QByteArray("not a picture");
+    QTest::newRow("slides, JPEG whose data does not decode")
+        << 1 << QStringLiteral("b.jpg") << BrowserFixture::undecodableJpeg();
+}
+
+// The browser's timer goes on while the message about the file is open.
+void TstDisplay::stepButtonsComeBackAfterAnUnreadableFile()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    BrowserFixture::writeFile(
+        path(QStringLiteral("a.jpg")), BrowserFixture::pictureBytes(QSize(64, 48), "jpg"));
+    BrowserFixture::writeFile(path(name), bytes);
+    openFolder(mode);
+    while (browser->SlideBuildActive)
+        fixture->tick();
+    fixture->tick();
+    TForm1 &form = *fixture->form;
+    QVERIFY(form.SpeedButton8->isEnabled());
+    fixture->box->whileOpen = [this] {
+        for (int tick = 0; tick < 20; ++tick)
+            fixture->tick();
+    };
+    form.SpeedButton8Click(form.SpeedButton8);
+    fixture->box->whileOpen = nullptr;
+    QCOMPARE(fixture->box->shown().size(), 1);
+    for (int tick = 0; tick < 20; ++tick)
+        fixture->tick();
+    QVERIFY(form.SpeedButton8->isEnabled());
+    QVERIFY(form.SpeedButton7->isEnabled());
 }
 
 QTEST_MAIN(TstDisplay)

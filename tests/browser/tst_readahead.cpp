@@ -95,13 +95,14 @@ void TstReadAhead::fileChangedAfterItsReadAheadIsShownAsItIsNow()
     QCOMPARE(shown().size(), QSize(80, 40));
     QCOMPARE(shown(), *decodeJpeg(solidJpeg(Qt::magenta, QSize(80, 40)), 1));
 
-    // A file gone since is reported as ever.
+    // A file gone since is reported as ever, and the picture before does
+    // not stay to pass for it.
     readAheadNow();
     QVERIFY(browser->readAhead->holds(path(2), 1));
     QVERIFY(QFile::remove(path(2)));
     fixture->form->SpeedButton8Click(nullptr);
     QCOMPARE(fixture->box->texts(QStringLiteral("box")).size(), 1);
-    QCOMPARE(shown().size(), QSize(80, 40));
+    QVERIFY(shown().isNull());
 }
 
 void TstReadAhead::followsTheDirectionAndTheScale()

@@ -1,6 +1,7 @@
 // Saving and converting the shown picture: what is written for each kind,
 // the target's name, read-only and unwritable targets, interrupted writes
 // and the dialog's filter entry.
+#include "fuzz/hostilefiles.h"
 #include "platform/fileattributes.h"
 #include "platform/filterbox.h"
 #include "platform/folderlist.h"
@@ -10,6 +11,7 @@
 #include "support/browserfixture.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QDirIterator>
 #include <QFileDevice>
 #include <QGuiApplication>
@@ -29,6 +31,13 @@ const QString kWriteFailed = QStringLiteral("    Ошибка сохранени
 const QString kAllEntries = QStringLiteral(
     "JPG Image File (*.jpg)|*.jpg|JPEG Image File (*.jpeg)|*.jpeg|BMP Image File (*.bmp)|*.bmp|"
     "ICO Image File (*.ico)|*.ico");
+
+QString unreadable(const QString &path, const QString &kind)
+{
+    return QStringLiteral("Файл ") + path + QStringLiteral(" не является файлом ") + kind
+        + QStringLiteral(" или файл отсутствует\n на диске. Удалите файл если он присутствует "
+                         "на диске!");
+}
 
 // The marker segments of a JPEG file up to its first scan.
 QList<std::pair<int, QByteArray>> segments(const QByteArray &jpeg)
@@ -133,11 +142,17 @@ private slots:
     void replacingAnotherFileAsks();
     void savedFileIsShown_data();
     void savedFileIsShown();
+    void aFileThatCannotBeShownIsLeftAlone_data();
+    void aFileThatCannotBeShownIsLeftAlone();
+    void aFolderGoneIsNotSavedIntoItsParent_data();
+    void aFolderGoneIsNotSavedIntoItsParent();
+    void longNamesAreSaved_data();
+    void longNamesAreSaved();
 
 private:
     QString path(const QString &name) const { return QDir(folder->path()).filePath(name); }
     void write(const QString &name, QSize size);
-    void openFolder(int mode = 0);
+    void openFolder(int mode = 0, const QString &where = QString());
     void select(const QString &name);
     void answer(const QString &chosen, int filterIndex = 0)
     {
@@ -164,15 +179,15 @@ void TstSave::write(const QString &name, QSize size)
         path(name), BrowserFixture::pictureBytes(size, format == "jpeg" ? "jpg" : format.data()));
 }
 
-void TstSave::openFolder(int mode)
+void TstSave::openFolder(int mode, const QString &where)
 {
     browser = &fixture->open(mode);
     BrowserFixture::layOut(*browser);
     browser->PictureDataWriter = [this](QIODevice &device, const QByteArray &bytes) {
-        written << static_cast<QFileDevice &>(device).fileName();
+        written << device.objectName();
         return writeWhole(device, bytes);
     };
-    QVERIFY(browser->DirectoryListBox1->setDirectory(folder->path()));
+    QVERIFY(browser->DirectoryListBox1->setDirectory(where.isEmpty() ? folder->path() : where));
 }
 
 void TstSave::select(const QString &name)
@@ -832,6 +847,176 @@ void TstSave::savedFileIsShown()
     QCOMPARE(browser->ListBox1->currentItem()->text(), shown);
     QCOMPARE(browser->Image1->picture().image.size(), shownSize);
     QCOMPARE(fixture->form->ReadSettingString(QStringLiteral("filedir")), folder->path());
+}
+
+void TstSave::aFileThatCannotBeShownIsLeftAlone_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("kind"); // as the message names it
+
+    const QString jpeg = QStringLiteral("jpg(jpeg)");
+    const QList<std::tuple<const char *, QString, QByteArray, QString>> files {
+        {"JPEG beyond the pixel bound", QStringLiteral("b.jpg"),
+            hostile::baselineJpeg(QSize(65500, 65500)), jpeg},
+        {"progressive JPEG beyond the decoder's memory", QStringLiteral("b.jpg"),
+            hostile::progressiveJpeg(QSize(16384, 16384), hostile::Sampling::Full), jpeg},
+        {"JPEG whose data does not decode", QStringLiteral("b.jpg"),
+            BrowserFixture::undecodableJpeg(), jpeg},
+        {"bitmap that is text", QStringLiteral("b.bmp"), QByteArray("not a picture"),
+            QStringLiteral("bmp")},
+        {"icon that is text", QStringLiteral("b.ico"), QByteArray("not a picture"),
+            QStringLiteral("ico")},
+    };
+    for (const int mode : {0, 1}) {
+        for (const auto &[row, name, bytes, kind] : files)
+            QTest::addRow("%s, %s", mode == 0 ? "photo" : "slides", row)
+                << mode << name << bytes << kind;
+    }
+    // Behind the panorama only a JPEG's header is read.
+    QTest::newRow("panorama, JPEG beyond the pixel bound")
+        << 2 << QStringLiteral("b.jpg") << hostile::baselineJpeg(QSize(65500, 65500)) << jpeg;
+}
+
+// The picture shown before must not pass for a file that could not be
+// shown: saved, it would overwrite that file with another photo.
+void TstSave::aFileThatCannotBeShownIsLeftAlone()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, kind);
+
+    write(QStringLiteral("a.jpg"), QSize(64, 48));
+    BrowserFixture::writeFile(path(name), bytes);
+    const auto before = everything(folder->path());
+    openFolder(mode);
+    QCOMPARE(browser->ListBox1->currentRow(), 0);
+    if (mode == 0) {
+        // Stepped onto, with the file read ahead while a.jpg was shown.
+        browser->readNextAhead();
+        QVERIFY(browser->Step(1));
+    } else {
+        select(name);
+    }
+    QCOMPARE(browser->ListBox1->currentItem()->text(), name);
+    QCOMPARE(
+        fixture->box->texts(QStringLiteral("box")), QStringList {unreadable(path(name), kind)});
+    QVERIFY(browser->Image1->picture().isEmpty());
+    QVERIFY(!browser->showsCurrentFile());
+    TForm1 &form = *fixture->form;
+    QVERIFY(!browser->Save1->isEnabled() && !form.Save1->isEnabled());
+    QVERIFY(!form.SpeedButton4->isEnabled() && !form.CopyClipBoard2->isEnabled());
+    // The message asks for the file to be deleted.
+    QCOMPARE(form.Delete1->isEnabled(), mode != 2);
+
+    // Save, save as, copy and the turns find nothing of the file to act on.
+    QImage marker(3, 3, QImage::Format_RGB32);
+    marker.fill(Qt::magenta);
+    QGuiApplication::clipboard()->setImage(marker);
+    answer(path(name));
+    browser->Save1Click(nullptr);
+    answer(path(name), 1);
+    form.Save2Click(nullptr);
+    form.CopyClipBoard2Click(nullptr);
+    form.Right1Click(nullptr);
+    form.TurnClick(nullptr);
+    QVERIFY(fixture->box->saveDialogs.isEmpty());
+    QVERIFY(written.isEmpty());
+    QCOMPARE(everything(folder->path()), before);
+    QCOMPARE(QGuiApplication::clipboard()->image().size(), marker.size());
+    QVERIFY(browser->Image1->picture().isEmpty());
+    QVERIFY(browser->RotatedBitmap.isNull());
+    QCOMPARE(fixture->box->shown().size(), 1);
+    fixture->box->saveAnswers.clear();
+
+    // The next picture shown is that file's own, and brings them back.
+    select(QStringLiteral("a.jpg"));
+    QCOMPARE(browser->showsCurrentFile(), mode != 2);
+    QCOMPARE(form.Save1->isEnabled(), mode != 2);
+}
+
+void TstSave::aFolderGoneIsNotSavedIntoItsParent_data()
+{
+    QTest::addColumn<int>("command"); // 1 save, 2 save as
+    QTest::addColumn<bool>("whileOpen"); // gone while the dialog is open, else before
+    QTest::newRow("save, gone before") << 1 << false;
+    QTest::newRow("save as, gone before") << 2 << false;
+    QTest::newRow("save, gone while the dialog is open") << 1 << true;
+    QTest::newRow("save as, gone while the dialog is open") << 2 << true;
+}
+
+// A folder moved away under the browser: the save dialog would fall back to
+// the folder above it, where another photo of the same name lives.
+void TstSave::aFolderGoneIsNotSavedIntoItsParent()
+{
+    QFETCH(int, command);
+    QFETCH(bool, whileOpen);
+
+    write(QStringLiteral("b.jpg"), QSize(32, 24));
+    QVERIFY(QDir(folder->path()).mkdir(QStringLiteral("album")));
+    write(QStringLiteral("album/b.jpg"), QSize(64, 48));
+    const QByteArray parentPhoto = contents(path(QStringLiteral("b.jpg")));
+    const QByteArray albumPhoto = contents(path(QStringLiteral("album/b.jpg")));
+    openFolder(0, path(QStringLiteral("album")));
+    QVERIFY(browser->showsCurrentFile());
+
+    // Once, at the first window that opens.
+    const auto moveAway = [this] {
+        if (QFileInfo::exists(path(QStringLiteral("album"))))
+            QVERIFY(QDir(folder->path()).rename(QStringLiteral("album"), QStringLiteral("moved")));
+    };
+    if (whileOpen) {
+        fixture->box->whileOpen = moveAway;
+        answer(path(QStringLiteral("album/b.jpg")), 1);
+    } else {
+        moveAway();
+        // Where the dialog, opening on the folder above, would point.
+        answer(path(QStringLiteral("b.jpg")), 1);
+        fixture->box->boxAnswers.push_back(Dialogs::Yes);
+    }
+    if (command == 1)
+        fixture->form->Save1Click(nullptr);
+    else
+        fixture->form->Save2Click(nullptr);
+    fixture->box->whileOpen = nullptr;
+
+    QCOMPARE(fixture->box->texts(QStringLiteral("message")), QStringList {kWriteFailed});
+    QCOMPARE(fixture->box->saveDialogs.size(), whileOpen ? 1 : 0);
+    QVERIFY(written.isEmpty());
+    QCOMPARE(everything(folder->path()).keys(),
+        (QStringList {path(QStringLiteral("b.jpg")), path(QStringLiteral("moved")),
+            path(QStringLiteral("moved/b.jpg"))}));
+    QCOMPARE(contents(path(QStringLiteral("b.jpg"))), parentPhoto);
+    QCOMPARE(contents(path(QStringLiteral("moved/b.jpg"))), albumPhoto);
+}
+
+void TstSave::longNamesAreSaved_data()
+{
+    QTest::addColumn<QString>("name");
+    // The longest names a Linux file system takes are 255 bytes.
+    for (const int bytes : {249, 252, 255})
+        QTest::addRow("%d bytes", bytes) << QString(bytes - 4, u'n') + QStringLiteral(".jpg");
+    QTest::newRow("255 bytes, Cyrillic") << QString(125, u'ф') + QStringLiteral("a.jpg");
+}
+
+// A turned photo of a name as long as the file system allows is saved over
+// itself like any other.
+void TstSave::longNamesAreSaved()
+{
+    QFETCH(QString, name);
+    QCOMPARE(QFile::encodeName(name).size() <= 255, true);
+    write(name, QSize(64, 48));
+    openFolder();
+    fixture->form->SpeedButton6Click(fixture->form->SpeedButton4);
+
+    answer(path(name));
+    browser->Save1Click(nullptr);
+    QCOMPARE(fixture->box->texts(QStringLiteral("message")), QStringList());
+    QCOMPARE(written, QStringList {path(name)});
+    QCOMPARE(decodeJpeg(contents(path(name)), 1).value_or(QImage()).size(), QSize(48, 64));
+    QCOMPARE(everything(folder->path()).keys(), QStringList {path(name)});
 }
 
 QTEST_MAIN(TstSave)

@@ -42,6 +42,9 @@ private slots:
     void failedWriteLeavesTheOldFile();
     void unwritablePaths_data();
     void unwritablePaths();
+    void everyLegalNameIsWritten_data();
+    void everyLegalNameIsWritten();
+    void aLinkStaysALink();
     void normalAttributes();
     void deletion();
     void bitmapsHave24Bits_data();
@@ -95,6 +98,7 @@ void TstFileWrites::unwritablePaths_data()
     QTest::newRow("a folder") << QStringLiteral("folder.jpg");
     QTest::newRow("name too long") << QString(300, u'n') + QStringLiteral(".jpg");
     QTest::newRow("read-only file") << QStringLiteral("locked.jpg");
+    QTest::newRow("in a folder that is gone") << QStringLiteral("gone/a.jpg");
 }
 
 void TstFileWrites::unwritablePaths()
@@ -111,6 +115,51 @@ void TstFileWrites::unwritablePaths()
     QCOMPARE(entries(dir.path()), before);
     QCOMPARE(contents(dir.filePath(QStringLiteral("file.txt"))), QByteArray("text"));
     QCOMPARE(contents(dir.filePath(QStringLiteral("locked.jpg"))), QByteArray("locked"));
+}
+
+void TstFileWrites::everyLegalNameIsWritten_data()
+{
+    QTest::addColumn<QString>("name");
+    // Up to the 255 bytes a Linux file system takes.
+    for (int bytes = 249; bytes <= 255; ++bytes)
+        QTest::addRow("%d bytes", bytes) << QString(bytes - 4, u'n') + QStringLiteral(".jpg");
+    QTest::newRow("255 bytes, Cyrillic") << QString(125, u'ф') + QStringLiteral("a.jpg");
+    QTest::newRow("like the temporary files") << QStringLiteral(".bwaaaaaa");
+}
+
+void TstFileWrites::everyLegalNameIsWritten()
+{
+    QFETCH(QString, name);
+    QVERIFY(QFile::encodeName(name).size() <= 255);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    QVERIFY(writeFileAtomically(path, whole("first")));
+    QCOMPARE(contents(path), QByteArray("first"));
+    QVERIFY(writeFileAtomically(path, whole("second")));
+    QCOMPARE(contents(path), QByteArray("second"));
+    QCOMPARE(entries(dir.path()), QStringList {name});
+
+    // A failed write of such a name leaves nothing either.
+    QVERIFY(!writeFileAtomically(path, [](QIODevice &device) {
+        device.write("part");
+        return false;
+    }));
+    QCOMPARE(contents(path), QByteArray("second"));
+    QCOMPARE(entries(dir.path()), QStringList {name});
+}
+
+void TstFileWrites::aLinkStaysALink()
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("photo.jpg"));
+    const QString link = dir.filePath(QStringLiteral("link.jpg"));
+    put(target, "old");
+    QVERIFY(QFile::link(target, link));
+    QVERIFY(writeFileAtomically(link, whole("new")));
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(contents(target), QByteArray("new"));
+    QCOMPARE(entries(dir.path()),
+        (QStringList {QStringLiteral("link.jpg"), QStringLiteral("photo.jpg")}));
 }
 
 void TstFileWrites::normalAttributes()
