@@ -106,9 +106,11 @@ wait
 # The window takes its default place on a first start, 50 pixels in from
 # each edge of the screen: 1024 x 700 here.
 echo "capturing"
+# shellcheck disable=SC2016 # the script's own variables, expanded inside
 XDG_CONFIG_HOME="$scratch/config" xvfb-run -a -s "-screen 0 1124x800x24" bash -c '
     set -euo pipefail
     shots=$3
+    # Dates in the file line in Russian, as its users see them.
     LANG=ru_RU.UTF-8 "$1" "$2" & pid=$!
     for _ in $(seq 100); do
         window=$(xdotool search --onlyvisible --name "^Brindlewick" 2> /dev/null | head -n1) && break
@@ -144,5 +146,6 @@ for name in photo-mode slides-mode panorama-mode; do
             -define png:compression-level=9 "docs/$name.png"
         [ "$(stat -c %s "docs/$name.png")" -lt 300000 ] && break
     done
+    [ "$(stat -c %s "docs/$name.png")" -lt 300000 ] || { echo "docs/$name.png too large"; exit 1; }
     echo "docs/$name.png: $(identify -format '%wx%h' "docs/$name.png"), $(stat -c %s "docs/$name.png") bytes"
 done
