@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Sets up, builds and starts the viewer from the current folder.
+# Sets up, builds the program alone (no tests or benchmarks) and starts it
+# from the current folder.
 set -euo pipefail
 here=$(pwd)
-bash "$(dirname "$0")/setup.sh"
+bash "$(dirname "$0")/setup.sh" --target brindlewick
 cd "$here"
 exec "$(dirname "$(readlink -f "$0")")/../build/brindlewick"

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need on Debian 12 (as root), then
-# configures and builds. Packages already present are not touched.
+# configures and builds. Packages already present are not touched. Its
+# arguments go to the build: `--target brindlewick` builds the program alone;
+# none builds everything, the tests and benchmarks too.
 # qt6-translations-l10n gives the standard dialogs their Russian texts. The
 # validators and dpkg-dev (with file, which CPack asks) check the install and
 # build the Debian package in the tests. clang with its sanitizer and
@@ -26,4 +28,4 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j"$(nproc)"
+cmake --build build -j"$(nproc)" "$@"
