@@ -1,7 +1,7 @@
 #include "app/about.h"
 
-#include "platform/colors.h"
-#include "platform/fittedfont.h"
+#include "widgets/colors.h"
+#include "widgets/fittedfont.h"
 
 #include <QFrame>
 #include <QLabel>

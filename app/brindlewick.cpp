@@ -6,12 +6,12 @@
 #include "app/main.h"
 #include "app/programwide.h"
 #include "app/startplace.h"
+#include "dialogs/dialogs.h"
+#include "dialogs/guarded.h"
+#include "dialogs/qtdialogs.h"
 #include "history/history.h"
-#include "platform/dialogs.h"
-#include "platform/guarded.h"
-#include "platform/qtdialogs.h"
-#include "platform/qttranslations.h"
-#include "platform/terminationsignal.h"
+#include "system/qttranslations.h"
+#include "system/terminationsignal.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "app/commandline.h"
 
 #include "browser/preview.h"
-#include "platform/dialogs.h"
+#include "dialogs/dialogs.h"
 
 #include <QCommandLineParser>
 #include <QDir>

@@ -2,8 +2,8 @@
 
 #include "app/messages.h"
 #include "app/programwide.h"
-#include "platform/jpegcodec.h"
-#include "platform/picturecontrol.h"
+#include "imaging/jpegcodec.h"
+#include "widgets/picturecontrol.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

@@ -5,12 +5,12 @@
 #include "app/help.h"
 #include "app/messages.h"
 #include "app/programwide.h"
-#include "platform/colorpanel.h"
-#include "platform/dialogs.h"
-#include "platform/guarded.h"
-#include "platform/hint.h"
-#include "platform/speedbutton.h"
-#include "platform/statuspanels.h"
+#include "dialogs/dialogs.h"
+#include "dialogs/guarded.h"
+#include "widgets/colorpanel.h"
+#include "widgets/hint.h"
+#include "widgets/speedbutton.h"
+#include "widgets/statuspanels.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/colordialog.h"
-#include "platform/settingskey.h"
+#include "dialogs/colordialog.h"
+#include "settings/settingskey.h"
 
 #include <QMainWindow>
 #include <QPointer>

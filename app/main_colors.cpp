@@ -2,11 +2,11 @@
 #include "app/main.h"
 
 #include "browser/preview.h"
-#include "platform/colorpanel.h"
-#include "platform/colors.h"
-#include "platform/drivebox.h"
-#include "platform/filterbox.h"
-#include "platform/folderlist.h"
+#include "widgets/colorpanel.h"
+#include "widgets/colors.h"
+#include "widgets/drivebox.h"
+#include "widgets/filterbox.h"
+#include "widgets/folderlist.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,12 +1,12 @@
 // The main window's controls as designed: toolbar, menu, status bar, timer.
 #include "app/main.h"
 
-#include "platform/colorpanel.h"
-#include "platform/colors.h"
-#include "platform/dropdownbox.h"
-#include "platform/guarded.h"
-#include "platform/speedbutton.h"
-#include "platform/statuspanels.h"
+#include "dialogs/guarded.h"
+#include "widgets/colorpanel.h"
+#include "widgets/colors.h"
+#include "widgets/dropdownbox.h"
+#include "widgets/speedbutton.h"
+#include "widgets/statuspanels.h"
 
 #include <QComboBox>
 #include <QLayout>

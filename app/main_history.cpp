@@ -2,10 +2,10 @@
 #include "app/main.h"
 
 #include "browser/preview.h"
+#include "dialogs/dialogs.h"
 #include "history/history.h"
-#include "platform/dialogs.h"
-#include "platform/folderlist.h"
-#include "platform/speedbutton.h"
+#include "widgets/folderlist.h"
+#include "widgets/speedbutton.h"
 
 // Moves the browser to the folder the history dialog left in "filedir". The
 // dialog's outcome does not matter: left without a choice, "filedir" still

@@ -4,7 +4,7 @@
 
 #include "app/cover.h"
 #include "browser/preview.h"
-#include "platform/speedbutton.h"
+#include "widgets/speedbutton.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>

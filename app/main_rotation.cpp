@@ -2,8 +2,8 @@
 #include "app/main.h"
 
 #include "browser/preview.h"
-#include "platform/picturecontrol.h"
-#include "platform/speedbutton.h"
+#include "widgets/picturecontrol.h"
+#include "widgets/speedbutton.h"
 
 void TForm1::SpeedButton6Click(QObject *sender)
 {

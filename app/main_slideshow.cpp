@@ -3,8 +3,8 @@
 #include "app/main.h"
 
 #include "browser/preview.h"
-#include "platform/dialogs.h"
-#include "platform/speedbutton.h"
+#include "dialogs/dialogs.h"
+#include "widgets/speedbutton.h"
 
 #include <QComboBox>
 #include <QLineEdit>

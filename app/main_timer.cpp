@@ -4,8 +4,8 @@
 
 #include "app/cover.h"
 #include "browser/preview.h"
-#include "platform/guarded.h"
-#include "platform/statuspanels.h"
+#include "dialogs/guarded.h"
+#include "widgets/statuspanels.h"
 
 #include <QLineEdit>
 #include <QListWidget>

@@ -2,13 +2,13 @@
 // window loads at start-up and keeps at close.
 #include "app/main.h"
 
-#include "platform/busycursor.h"
-#include "platform/colorpanel.h"
-#include "platform/colors.h"
-#include "platform/dialogs.h"
-#include "platform/screenarea.h"
-#include "platform/settingskey.h"
-#include "platform/speedbutton.h"
+#include "dialogs/dialogs.h"
+#include "settings/settingskey.h"
+#include "system/screenarea.h"
+#include "widgets/busycursor.h"
+#include "widgets/colorpanel.h"
+#include "widgets/colors.h"
+#include "widgets/speedbutton.h"
 
 #include <QAction>
 #include <QComboBox>

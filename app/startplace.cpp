@@ -2,9 +2,9 @@
 
 #include "app/main.h"
 #include "browser/preview.h"
-#include "platform/folderlist.h"
-#include "platform/guarded.h"
-#include "platform/speedbutton.h"
+#include "dialogs/guarded.h"
+#include "widgets/folderlist.h"
+#include "widgets/speedbutton.h"
 
 #include <QListWidget>
 #include <QTimer>

@@ -5,10 +5,10 @@
 
 #include "app/main.h"
 #include "browser/preview.h"
-#include "platform/folderlist.h"
-#include "platform/jpegcodec.h"
-#include "platform/picturecontrol.h"
-#include "platform/speedbutton.h"
+#include "imaging/jpegcodec.h"
+#include "widgets/folderlist.h"
+#include "widgets/picturecontrol.h"
+#include "widgets/speedbutton.h"
 
 #include <QApplication>
 #include <QDir>

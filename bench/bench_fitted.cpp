@@ -3,7 +3,7 @@
 // plain smooth-transform draw does. Prints medians in milliseconds.
 #include "benchsupport.h"
 
-#include "platform/picturecontrol.h"
+#include "widgets/picturecontrol.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -7,7 +7,7 @@
 
 #include "app/main.h"
 #include "browser/preview.h"
-#include "platform/picturecontrol.h"
+#include "widgets/picturecontrol.h"
 
 #include <QApplication>
 #include <QDir>

@@ -6,8 +6,8 @@
 #include "app/main.h"
 #include "browser/preview.h"
 #include "browser/readahead.h"
-#include "platform/colorpanel.h"
-#include "platform/speedbutton.h"
+#include "widgets/colorpanel.h"
+#include "widgets/speedbutton.h"
 
 #include <QApplication>
 #include <QDir>

@@ -4,8 +4,8 @@
 #include "benchsupport.h"
 
 #include "app/main.h"
-#include "platform/dialogs.h"
-#include "platform/settingskey.h"
+#include "dialogs/dialogs.h"
+#include "settings/settingskey.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

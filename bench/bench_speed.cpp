@@ -7,10 +7,10 @@
 #include "app/main.h"
 #include "browser/preview.h"
 #include "browser/readahead.h"
-#include "platform/colorpanel.h"
-#include "platform/folderlist.h"
-#include "platform/slidepicture.h"
+#include "imaging/slidepicture.h"
 #include "support/jpegfiles.h"
+#include "widgets/colorpanel.h"
+#include "widgets/folderlist.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>

@@ -1,9 +1,9 @@
 #include "benchsupport.h"
 
 #include "browser/preview.h"
-#include "platform/colorpanel.h"
-#include "platform/folderlist.h"
-#include "platform/jpegcodec.h"
+#include "imaging/jpegcodec.h"
+#include "widgets/colorpanel.h"
+#include "widgets/folderlist.h"
 
 #include <QCoreApplication>
 

@@ -3,9 +3,9 @@
 #include "browser/preview.h"
 
 #include "app/main.h"
-#include "platform/picturecontrol.h"
-#include "platform/speedbutton.h"
-#include "platform/statuspanels.h"
+#include "widgets/picturecontrol.h"
+#include "widgets/speedbutton.h"
+#include "widgets/statuspanels.h"
 
 #include <QDateTime>
 #include <QFileInfo>

@@ -2,9 +2,9 @@
 #include "browser/preview.h"
 
 #include "app/main.h"
-#include "platform/filenames.h"
-#include "platform/filterbox.h"
-#include "platform/folderlist.h"
+#include "system/filenames.h"
+#include "widgets/filterbox.h"
+#include "widgets/folderlist.h"
 
 #include <QDir>
 #include <QListWidget>

@@ -3,12 +3,12 @@
 
 #include "app/main.h"
 #include "browser/slidedecodes.h"
-#include "platform/colorpanel.h"
-#include "platform/drivebox.h"
-#include "platform/filterbox.h"
-#include "platform/folderlist.h"
-#include "platform/picturecontrol.h"
-#include "platform/speedbutton.h"
+#include "widgets/colorpanel.h"
+#include "widgets/drivebox.h"
+#include "widgets/filterbox.h"
+#include "widgets/folderlist.h"
+#include "widgets/picturecontrol.h"
+#include "widgets/speedbutton.h"
 
 #include <QAction>
 #include <QListWidget>

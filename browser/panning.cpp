@@ -1,7 +1,7 @@
 // Moving the picture by dragging it with the left mouse button.
 #include "browser/preview.h"
 
-#include "platform/picturecontrol.h"
+#include "widgets/picturecontrol.h"
 
 #include <QListWidget>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "platform/atomicwrite.h"
-#include "platform/picture.h"
-#include "platform/picturebuffers.h"
-#include "platform/savepicturedialog.h"
-#include "platform/slidepicture.h"
+#include "dialogs/savepicturedialog.h"
+#include "imaging/picture.h"
+#include "imaging/picturebuffers.h"
+#include "imaging/slidepicture.h"
+#include "system/atomicwrite.h"
 
 #include <QDateTime>
 #include <QImage>

@@ -1,7 +1,7 @@
 #include "browser/readahead.h"
 
-#include "platform/jpegcodec.h"
-#include "platform/picture.h"
+#include "imaging/jpegcodec.h"
+#include "imaging/picture.h"
 
 #include <QFileInfo>
 

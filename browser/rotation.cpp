@@ -3,11 +3,11 @@
 
 #include "app/main.h"
 #include "browser/readahead.h"
-#include "platform/busycursor.h"
-#include "platform/jpegcodec.h"
-#include "platform/picture.h"
-#include "platform/quarterturn.h"
-#include "platform/speedbutton.h"
+#include "imaging/jpegcodec.h"
+#include "imaging/picture.h"
+#include "imaging/quarterturn.h"
+#include "widgets/busycursor.h"
+#include "widgets/speedbutton.h"
 
 #include <QListWidget>
 

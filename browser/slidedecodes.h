@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/slidepicture.h"
+#include "imaging/slidepicture.h"
 
 #include <QHash>
 #include <QObject>

@@ -5,10 +5,10 @@
 
 #include "app/main.h"
 #include "browser/slidedecodes.h"
-#include "platform/colorpanel.h"
-#include "platform/guarded.h"
-#include "platform/picturecontrol.h"
-#include "platform/speedbutton.h"
+#include "dialogs/guarded.h"
+#include "widgets/colorpanel.h"
+#include "widgets/picturecontrol.h"
+#include "widgets/speedbutton.h"
 
 #include <QListWidget>
 

@@ -2,8 +2,8 @@
 #include "browser/preview.h"
 
 #include "app/main.h"
-#include "platform/colorpanel.h"
-#include "platform/statuspanels.h"
+#include "widgets/colorpanel.h"
+#include "widgets/statuspanels.h"
 
 #include <QTimer>
 

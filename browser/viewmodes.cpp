@@ -2,10 +2,10 @@
 #include "browser/preview.h"
 
 #include "app/main.h"
-#include "platform/colorpanel.h"
-#include "platform/folderlist.h"
-#include "platform/picturecontrol.h"
-#include "platform/speedbutton.h"
+#include "widgets/colorpanel.h"
+#include "widgets/folderlist.h"
+#include "widgets/picturecontrol.h"
+#include "widgets/speedbutton.h"
 
 #include <QAction>
 #include <QListWidget>

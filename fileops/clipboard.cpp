@@ -1,9 +1,9 @@
 // Copying the shown picture to the system clipboard.
 #include "browser/preview.h"
 
+#include "dialogs/dialogs.h"
 #include "fileops/selection.h"
-#include "platform/dialogs.h"
-#include "platform/picturecontrol.h"
+#include "widgets/picturecontrol.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 #include "fileops/conversion.h"
 
-#include "platform/bitmapwriter.h"
-#include "platform/jpegcodec.h"
+#include "imaging/bitmapwriter.h"
+#include "imaging/jpegcodec.h"
 
 QString extensionForKind(const QString &kind)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/picture.h"
+#include "imaging/picture.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,9 +1,9 @@
 // Deleting the current file after a question.
 #include "browser/preview.h"
 
+#include "dialogs/dialogs.h"
 #include "fileops/selection.h"
-#include "platform/dialogs.h"
-#include "platform/fileattributes.h"
+#include "system/fileattributes.h"
 
 #include <QFileInfo>
 #include <QListWidget>

@@ -2,7 +2,7 @@
 #include "browser/preview.h"
 
 #include "app/main.h"
-#include "platform/folderlist.h"
+#include "widgets/folderlist.h"
 
 #include <QListWidget>
 #include <QSignalBlocker>

@@ -2,14 +2,14 @@
 // checks, conversion and write behind both.
 #include "browser/preview.h"
 
+#include "dialogs/dialogs.h"
 #include "fileops/conversion.h"
 #include "fileops/selection.h"
-#include "platform/atomicwrite.h"
-#include "platform/busycursor.h"
-#include "platform/dialogs.h"
-#include "platform/fileattributes.h"
-#include "platform/folderlist.h"
-#include "platform/picturecontrol.h"
+#include "system/atomicwrite.h"
+#include "system/fileattributes.h"
+#include "widgets/busycursor.h"
+#include "widgets/folderlist.h"
+#include "widgets/picturecontrol.h"
 
 #include <QDir>
 #include <QFileInfo>

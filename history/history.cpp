@@ -1,10 +1,10 @@
 // The folder history dialog.
 #include "history/history.h"
 
-#include "platform/colors.h"
-#include "platform/dialogs.h"
-#include "platform/guarded.h"
-#include "platform/settingskey.h"
+#include "dialogs/dialogs.h"
+#include "dialogs/guarded.h"
+#include "settings/settingskey.h"
+#include "widgets/colors.h"
 
 #include <QFileInfo>
 #include <QKeyEvent>

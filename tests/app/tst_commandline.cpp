@@ -1,12 +1,12 @@
 // The command line of the real program, under the offscreen platform:
 // help and version, a folder or a file to open, and paths it refuses.
 #include "app/commandline.h"
-#include "platform/qttranslations.h"
 #include "support/browserfixture.h"
 #include "support/programrun.h"
 #include "support/scripteddialogs.h"
 #include "support/settingsfixture.h"
 #include "support/testenv.h"
+#include "system/qttranslations.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -5,14 +5,14 @@
 #include "app/help.h"
 #include "app/main.h"
 #include "app/programwide.h"
-#include "platform/colorpanel.h"
-#include "platform/colors.h"
-#include "platform/jpegcodec.h"
-#include "platform/picturecontrol.h"
-#include "platform/speedbutton.h"
-#include "platform/statuspanels.h"
+#include "imaging/jpegcodec.h"
 #include "support/scripteddialogs.h"
 #include "support/testenv.h"
+#include "widgets/colorpanel.h"
+#include "widgets/colors.h"
+#include "widgets/picturecontrol.h"
+#include "widgets/speedbutton.h"
+#include "widgets/statuspanels.h"
 
 #include <QAbstractItemView>
 #include <QAbstractTextDocumentLayout>

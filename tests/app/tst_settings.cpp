@@ -1,13 +1,13 @@
 // The settings store: the four value operations and what the main window
 // loads at start-up and keeps at close.
 #include "app/main.h"
-#include "platform/colorpanel.h"
-#include "platform/colors.h"
-#include "platform/screenarea.h"
-#include "platform/speedbutton.h"
 #include "support/scripteddialogs.h"
 #include "support/settingsfixture.h"
 #include "support/testenv.h"
+#include "system/screenarea.h"
+#include "widgets/colorpanel.h"
+#include "widgets/colors.h"
+#include "widgets/speedbutton.h"
 
 #include <QComboBox>
 #include <QFile>

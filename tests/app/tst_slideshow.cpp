@@ -1,9 +1,9 @@
 // The slideshow: the main window's count, its switch and pause box, the
 // steps by hand that end it, and the information line.
-#include "platform/folderlist.h"
-#include "platform/speedbutton.h"
 #include "support/browserfixture.h"
 #include "support/settingsfixture.h"
+#include "widgets/folderlist.h"
+#include "widgets/speedbutton.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 // Where a path on the command line leads, and the browser opened there.
 #include "app/startplace.h"
-#include "platform/folderlist.h"
-#include "platform/picturecontrol.h"
 #include "support/browserfixture.h"
+#include "widgets/folderlist.h"
+#include "widgets/picturecontrol.h"
 
 #include <QListWidget>
 #include <QTest>

@@ -1,14 +1,14 @@
 // The main menu's view commands: JPEG scale, navigator width, slide size,
 // the mode items, and the nine colour items.
-#include "platform/colorpanel.h"
-#include "platform/colors.h"
-#include "platform/drivebox.h"
-#include "platform/filterbox.h"
-#include "platform/folderlist.h"
-#include "platform/picturecontrol.h"
-#include "platform/speedbutton.h"
 #include "support/browserfixture.h"
 #include "support/settingsfixture.h"
+#include "widgets/colorpanel.h"
+#include "widgets/colors.h"
+#include "widgets/drivebox.h"
+#include "widgets/filterbox.h"
+#include "widgets/folderlist.h"
+#include "widgets/picturecontrol.h"
+#include "widgets/speedbutton.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,12 +1,12 @@
 // The browser window: layout arithmetic, view modes, command availability,
 // opening and closing.
 #include "app/cover.h"
-#include "platform/colorpanel.h"
-#include "platform/folderlist.h"
-#include "platform/picturecontrol.h"
-#include "platform/speedbutton.h"
-#include "platform/statuspanels.h"
 #include "support/browserfixture.h"
+#include "widgets/colorpanel.h"
+#include "widgets/folderlist.h"
+#include "widgets/picturecontrol.h"
+#include "widgets/speedbutton.h"
+#include "widgets/statuspanels.h"
 
 #include <QAction>
 #include <QApplication>

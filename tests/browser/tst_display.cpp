@@ -1,13 +1,13 @@
 // Showing the current file: fitting, JPEG scales, the actual-size view,
 // errors by kind, icons and panning.
 #include "fuzz/hostilefiles.h"
-#include "platform/colorpanel.h"
-#include "platform/filterbox.h"
-#include "platform/folderlist.h"
-#include "platform/picturecontrol.h"
-#include "platform/speedbutton.h"
-#include "platform/statuspanels.h"
 #include "support/browserfixture.h"
+#include "widgets/colorpanel.h"
+#include "widgets/filterbox.h"
+#include "widgets/folderlist.h"
+#include "widgets/picturecontrol.h"
+#include "widgets/speedbutton.h"
+#include "widgets/statuspanels.h"
 
 #include <QAction>
 #include <QLineEdit>

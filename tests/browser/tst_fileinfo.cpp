@@ -1,10 +1,10 @@
 // The file information line in the main window's status bar: its text,
 // when the pointer writes it, and its periodic wipe.
-#include "platform/folderlist.h"
-#include "platform/picturecontrol.h"
-#include "platform/speedbutton.h"
-#include "platform/statuspanels.h"
 #include "support/browserfixture.h"
+#include "widgets/folderlist.h"
+#include "widgets/picturecontrol.h"
+#include "widgets/speedbutton.h"
+#include "widgets/statuspanels.h"
 
 #include <QListWidget>
 #include <QTest>

@@ -1,8 +1,8 @@
 // Filling the file list from a folder, the folder history and "filedir".
-#include "platform/filterbox.h"
-#include "platform/folderlist.h"
-#include "platform/picturecontrol.h"
 #include "support/browserfixture.h"
+#include "widgets/filterbox.h"
+#include "widgets/folderlist.h"
+#include "widgets/picturecontrol.h"
 
 #include <QListWidget>
 #include <QTest>

@@ -1,11 +1,11 @@
 // Reading the next picture ahead: a step shows it at once, and never a
 // picture its file no longer holds.
 #include "browser/readahead.h"
-#include "platform/folderlist.h"
-#include "platform/jpegcodec.h"
-#include "platform/picturecontrol.h"
-#include "platform/speedbutton.h"
+#include "imaging/jpegcodec.h"
 #include "support/browserfixture.h"
+#include "widgets/folderlist.h"
+#include "widgets/picturecontrol.h"
+#include "widgets/speedbutton.h"
 
 #include <QListWidget>
 #include <QTest>

@@ -1,11 +1,11 @@
 // Turning the shown picture: exact quarter and half turns from the stored
 // file, the commands that ask for them, and the way back.
-#include "platform/colorpanel.h"
-#include "platform/folderlist.h"
-#include "platform/picturecontrol.h"
-#include "platform/quarterturn.h"
-#include "platform/speedbutton.h"
+#include "imaging/quarterturn.h"
 #include "support/browserfixture.h"
+#include "widgets/colorpanel.h"
+#include "widgets/folderlist.h"
+#include "widgets/picturecontrol.h"
+#include "widgets/speedbutton.h"
 
 #include <QAction>
 #include <QListWidget>

@@ -1,10 +1,10 @@
 // The slide strip and the panorama: building, stepping through the folder,
 // reusing the slides on show, and the main window's step commands.
-#include "platform/colorpanel.h"
-#include "platform/folderlist.h"
-#include "platform/picturecontrol.h"
-#include "platform/speedbutton.h"
 #include "support/browserfixture.h"
+#include "widgets/colorpanel.h"
+#include "widgets/folderlist.h"
+#include "widgets/picturecontrol.h"
+#include "widgets/speedbutton.h"
 
 #include <QAction>
 #include <QListWidget>

@@ -1,9 +1,9 @@
 // Copying the shown picture to the clipboard: the picture as shown, at the
 // scale in use or turned whole; icons are refused.
-#include "platform/folderlist.h"
-#include "platform/picturecontrol.h"
-#include "platform/speedbutton.h"
 #include "support/browserfixture.h"
+#include "widgets/folderlist.h"
+#include "widgets/picturecontrol.h"
+#include "widgets/speedbutton.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -1,9 +1,9 @@
 // Deleting the current file: the question, the deletion, the rescan, the
 // report of a file that stays, and a list left empty.
-#include "platform/fileattributes.h"
-#include "platform/folderlist.h"
-#include "platform/picturecontrol.h"
 #include "support/browserfixture.h"
+#include "system/fileattributes.h"
+#include "widgets/folderlist.h"
+#include "widgets/picturecontrol.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -2,13 +2,13 @@
 // the target's name, read-only and unwritable targets, interrupted writes
 // and the dialog's filter entry.
 #include "fuzz/hostilefiles.h"
-#include "platform/fileattributes.h"
-#include "platform/filterbox.h"
-#include "platform/folderlist.h"
-#include "platform/jpegcodec.h"
-#include "platform/picturecontrol.h"
-#include "platform/speedbutton.h"
+#include "imaging/jpegcodec.h"
 #include "support/browserfixture.h"
+#include "system/fileattributes.h"
+#include "widgets/filterbox.h"
+#include "widgets/folderlist.h"
+#include "widgets/picturecontrol.h"
+#include "widgets/speedbutton.h"
 
 #include <QAction>
 #include <QClipboard>

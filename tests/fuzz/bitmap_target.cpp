@@ -2,7 +2,7 @@
 // gives is never empty and holds no more pixels than the file has bytes for.
 #include "fuzzcheck.h"
 
-#include "platform/picture.h"
+#include "imaging/picture.h"
 
 #include <QImage>
 

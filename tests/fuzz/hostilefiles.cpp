@@ -1,6 +1,6 @@
 #include "hostilefiles.h"
 
-#include "platform/jpegcodec.h"
+#include "imaging/jpegcodec.h"
 
 #include <QImage>
 

@@ -3,8 +3,8 @@
 // file no larger than its directory allows.
 #include "fuzzcheck.h"
 
-#include "platform/picture.h"
-#include "platform/pictureheaders.h"
+#include "imaging/picture.h"
+#include "imaging/pictureheaders.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {

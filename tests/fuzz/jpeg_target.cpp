@@ -5,9 +5,9 @@
 // it is asked for only once, with the output size.
 #include "fuzzcheck.h"
 
-#include "platform/jpegcodec.h"
-#include "platform/picture.h"
-#include "platform/pictureheaders.h"
+#include "imaging/jpegcodec.h"
+#include "imaging/picture.h"
+#include "imaging/pictureheaders.h"
 
 #include <QImage>
 

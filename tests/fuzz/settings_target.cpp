@@ -2,7 +2,7 @@
 // back, and its other lines survive byte for byte and in order.
 #include "fuzzcheck.h"
 
-#include "platform/regfilekey.h"
+#include "settings/regfilekey.h"
 
 #include <QFile>
 

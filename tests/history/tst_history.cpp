@@ -1,11 +1,11 @@
 // The folder history dialog and the main window's history command.
 #include "app/programwide.h"
 #include "history/history.h"
-#include "platform/colors.h"
-#include "platform/folderlist.h"
-#include "platform/speedbutton.h"
 #include "support/browserfixture.h"
 #include "support/settingsfixture.h"
+#include "widgets/colors.h"
+#include "widgets/folderlist.h"
+#include "widgets/speedbutton.h"
 
 #include <QAction>
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "support/browserfixture.h"
 
 #include "browser/slidedecodes.h"
-#include "platform/colorpanel.h"
-#include "platform/jpegcodec.h"
+#include "imaging/jpegcodec.h"
+#include "widgets/colorpanel.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/dialogs.h"
-#include "platform/savepicturedialog.h"
+#include "dialogs/dialogs.h"
+#include "dialogs/savepicturedialog.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/settingskey.h"
+#include "settings/settingskey.h"
 
 #include <QDir>
 #include <QTest>

@@ -1,6 +1,6 @@
 #include "support/testenv.h"
 
-#include "platform/settingskey.h"
+#include "settings/settingskey.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,0 +1,90 @@
+#include "imaging/fittedcopy.h"
+
+#include <QThreadPool>
+
+namespace {
+// Qt's smooth downscale averages every source pixel a target pixel covers.
+QImage scaledDown(const QImage &source, QSize size)
+{
+    return source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+} // namespace
+
+FittedCopy::FittedCopy(QObject *parent) : QObject(parent) { }
+
+FittedCopy::~FittedCopy()
+{
+    // A running scale posts its copy to this object, so it must end first.
+    if (pool) {
+        pool->clear();
+        pool->waitForDone();
+    }
+}
+
+bool FittedCopy::wanted(const QImage &source, QSize size)
+{
+    return !source.isNull() && !size.isEmpty()
+        && (source.width() > size.width() || source.height() > size.height());
+}
+
+QImage FittedCopy::at(const QImage &source, QSize size)
+{
+    if (!wanted(source, size)) {
+        if (!copy.isNull() || !pending.size.isEmpty())
+            forget();
+        return {};
+    }
+    const Key key {source.cacheKey(), size};
+    if (madeFor == key)
+        return copy;
+    copy = QImage();
+    madeFor = {};
+    if (qint64(source.width()) * source.height() <= kScaledAtOnce) {
+        pending = {};
+        copy = scaledDown(source, size);
+        madeFor = key;
+        return copy;
+    }
+    if (pending != key)
+        start(source, key);
+    return {};
+}
+
+void FittedCopy::forget()
+{
+    copy = QImage();
+    madeFor = {};
+    pending = {};
+    if (pool)
+        pool->clear();
+}
+
+void FittedCopy::start(const QImage &source, Key key)
+{
+    if (!pool) {
+        // One thread: only the newest request matters, and the slides'
+        // decoding keeps the other cores busy.
+        pool = std::make_unique<QThreadPool>();
+        pool->setMaxThreadCount(1);
+    }
+    pool->clear(); // a scale not yet begun is for a picture or size gone by
+    pending = key;
+    pool->start([this, picture = QImage(source), key]() mutable {
+        QImage made = scaledDown(picture, key.size);
+        // Let go of the picture now: its buffer is reused only once no one
+        // else holds it.
+        picture = QImage();
+        QMetaObject::invokeMethod(
+            this, [this, key, made]() { deliver(key, made); }, Qt::QueuedConnection);
+    });
+}
+
+void FittedCopy::deliver(Key key, QImage made)
+{
+    if (key != pending)
+        return; // another picture or size was asked for since
+    pending = {};
+    madeFor = key;
+    copy = std::move(made);
+    emit ready();
+}

@@ -1,0 +1,124 @@
+#include "imaging/picture.h"
+
+#include "imaging/jpegcodec.h"
+#include "imaging/picturefile.h"
+#include "imaging/pictureheaders.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImageReader>
+
+namespace {
+void forceFormat(QImageReader &reader)
+{
+    reader.setDecideFormatFromContent(false);
+    // Otherwise a file the forced reader refuses is handed to whichever
+    // reader knows its content: a GIF named .bmp would come out as a
+    // picture far larger than its file.
+    reader.setAutoDetectImageFormat(false);
+    reader.setAutoTransform(false);
+    // As large as the JPEG decoder takes: a gigabyte of pixels.
+    reader.setAllocationLimit(1024);
+}
+
+std::optional<QImage> readImage(QImageReader &reader)
+{
+    QImage image;
+    if (!reader.read(&image) || image.isNull())
+        return std::nullopt;
+    return image;
+}
+
+std::optional<QImage> readForced(QIODevice *device, const char *format)
+{
+    QImageReader reader(device, format);
+    forceFormat(reader);
+    return readImage(reader);
+}
+
+// Whether `candidate` suits a box better than `chosen`: the larger of two
+// that fit, or the smaller of two that do not; one that fits beats one that
+// does not.
+bool suitsBetter(QSize candidate, QSize chosen, QSize box)
+{
+    const auto fits = [box](QSize size) {
+        return size.width() <= box.width() && size.height() <= box.height();
+    };
+    const qint64 area = qint64(candidate.width()) * candidate.height();
+    const qint64 chosenArea = qint64(chosen.width()) * chosen.height();
+    if (fits(candidate) != fits(chosen))
+        return fits(candidate);
+    return fits(candidate) ? area > chosenArea : area < chosenArea;
+}
+
+std::optional<QImage> readIconImage(QIODevice *device, QSize box)
+{
+    QImageReader reader(device, "ico");
+    forceFormat(reader);
+    if (box.isEmpty() || reader.imageCount() <= 1)
+        return readImage(reader);
+    // An icon file holds a few small images: read them all and keep one.
+    std::optional<QImage> chosen;
+    for (int i = 0; i < reader.imageCount(); ++i) {
+        if (!reader.jumpToImage(i))
+            continue;
+        auto image = readImage(reader);
+        if (image && (!chosen || suitsBetter(image->size(), chosen->size(), box)))
+            chosen = std::move(image);
+    }
+    return chosen;
+}
+
+} // namespace
+
+std::optional<QByteArray> readFileBytes(const QString &path)
+{
+    const auto file = openPictureFile(path);
+    if (!file)
+        return std::nullopt;
+    return readPictureBytes(*file, kMaxPictureFileBytes);
+}
+
+std::optional<QByteArray> readJpegFileBytes(const QString &path)
+{
+    const auto file = openPictureFile(path);
+    const auto size = file ? readJpegFileSize(*file) : std::nullopt;
+    if (!size)
+        return std::nullopt;
+    return readPictureBytes(*file, jpegFileBytesBound(*size));
+}
+
+std::optional<QImage> readBitmapFile(const QString &path)
+{
+    // The reader reads no more of the file than its header claims, and
+    // bitmapClaimsMoreThanItHolds bounds that claim by the file's size.
+    const auto file = openPictureFile(path);
+    if (!file)
+        return std::nullopt;
+    if (bitmapClaimsMoreThanItHolds(file->peek(kBitmapHeaderBytes), file->size()))
+        return std::nullopt;
+    auto image = readForced(file.get(), "bmp");
+    if (image && image->hasAlphaChannel())
+        *image = image->convertToFormat(QImage::Format_RGB32);
+    return image;
+}
+
+std::optional<Picture> readIconFile(const QString &path, QSize box)
+{
+    const auto file = openPictureFile(path);
+    if (!file)
+        return std::nullopt;
+    const QByteArray header = file->peek(kIconHeaderBytes);
+    if (!startsAsIcon(header))
+        return std::nullopt;
+    auto bytes
+        = readPictureBytes(*file, iconFileBytesBound(file->peek(iconDirectoryBytes(header))));
+    if (!bytes)
+        return std::nullopt;
+    QBuffer buffer(&*bytes);
+    buffer.open(QIODevice::ReadOnly);
+    auto image = readIconImage(&buffer, box);
+    if (!image)
+        return std::nullopt;
+    return Picture {Picture::Kind::Icon, std::move(*bytes), std::move(*image)};
+}

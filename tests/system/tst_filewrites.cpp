@@ -1,0 +1,223 @@
+// Atomic picture writes, file attributes, deletion and 24-bit bitmaps.
+#include "imaging/bitmapwriter.h"
+#include "system/atomicwrite.h"
+#include "system/fileattributes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QIODevice>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void put(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+std::function<bool(QIODevice &)> whole(const QByteArray &bytes)
+{
+    return [bytes](QIODevice &device) { return writeWhole(device, bytes); };
+}
+} // namespace
+
+class TstFileWrites : public QObject {
+    Q_OBJECT
+private slots:
+    void writesAndReplaces();
+    void failedWriteLeavesTheOldFile();
+    void unwritablePaths_data();
+    void unwritablePaths();
+    void everyLegalNameIsWritten_data();
+    void everyLegalNameIsWritten();
+    void aLinkStaysALink();
+    void normalAttributes();
+    void deletion();
+    void bitmapsHave24Bits_data();
+    void bitmapsHave24Bits();
+};
+
+void TstFileWrites::writesAndReplaces()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.jpg"));
+    QVERIFY(writeFileAtomically(path, whole("first")));
+    QCOMPARE(contents(path), QByteArray("first"));
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+    QVERIFY(writeFileAtomically(path, whole("second, longer")));
+    QCOMPARE(contents(path), QByteArray("second, longer"));
+    // The replacement keeps the old file's permissions.
+    const QFileDevice::Permissions modeBits = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+        | QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+        | QFile::WriteOther | QFile::ExeOther;
+    QCOMPARE(QFile::permissions(path) & modeBits,
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+    QCOMPARE(entries(dir.path()), QStringList {QStringLiteral("a.jpg")});
+}
+
+void TstFileWrites::failedWriteLeavesTheOldFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.jpg"));
+    put(path, "the old picture");
+    const QByteArray fresh(100000, 'n');
+    const bool done = writeFileAtomically(path, [&](QIODevice &device) {
+        device.write(fresh.left(fresh.size() / 2)); // half, then the disk is full
+        return false;
+    });
+    QVERIFY(!done);
+    QCOMPARE(contents(path), QByteArray("the old picture"));
+    QCOMPARE(entries(dir.path()), QStringList {QStringLiteral("a.jpg")});
+
+    // Nor does a failed write leave a new file where there was none.
+    QVERIFY(!writeFileAtomically(dir.filePath(QStringLiteral("b.jpg")), [](QIODevice &device) {
+        device.write("part");
+        return false;
+    }));
+    QCOMPARE(entries(dir.path()), QStringList {QStringLiteral("a.jpg")});
+}
+
+void TstFileWrites::unwritablePaths_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("under a regular file") << QStringLiteral("file.txt/a.jpg");
+    QTest::newRow("a folder") << QStringLiteral("folder.jpg");
+    QTest::newRow("name too long") << QString(300, u'n') + QStringLiteral(".jpg");
+    QTest::newRow("read-only file") << QStringLiteral("locked.jpg");
+    QTest::newRow("in a folder that is gone") << QStringLiteral("gone/a.jpg");
+}
+
+void TstFileWrites::unwritablePaths()
+{
+    QFETCH(QString, name);
+    QTemporaryDir dir;
+    put(dir.filePath(QStringLiteral("file.txt")), "text");
+    put(dir.filePath(QStringLiteral("locked.jpg")), "locked");
+    QVERIFY(QFile::setPermissions(dir.filePath(QStringLiteral("locked.jpg")), QFile::ReadOwner));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder.jpg")));
+    const QStringList before = entries(dir.path());
+
+    QVERIFY(!writeFileAtomically(dir.filePath(name), whole("new")));
+    QCOMPARE(entries(dir.path()), before);
+    QCOMPARE(contents(dir.filePath(QStringLiteral("file.txt"))), QByteArray("text"));
+    QCOMPARE(contents(dir.filePath(QStringLiteral("locked.jpg"))), QByteArray("locked"));
+}
+
+void TstFileWrites::everyLegalNameIsWritten_data()
+{
+    QTest::addColumn<QString>("name");
+    // Up to the 255 bytes a Linux file system takes.
+    for (int bytes = 249; bytes <= 255; ++bytes)
+        QTest::addRow("%d bytes", bytes) << QString(bytes - 4, u'n') + QStringLiteral(".jpg");
+    QTest::newRow("255 bytes, Cyrillic") << QString(125, u'ф') + QStringLiteral("a.jpg");
+    QTest::newRow("like the temporary files") << QStringLiteral(".bwaaaaaa");
+}
+
+void TstFileWrites::everyLegalNameIsWritten()
+{
+    QFETCH(QString, name);
+    QVERIFY(QFile::encodeName(name).size() <= 255);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    QVERIFY(writeFileAtomically(path, whole("first")));
+    QCOMPARE(contents(path), QByteArray("first"));
+    QVERIFY(writeFileAtomically(path, whole("second")));
+    QCOMPARE(contents(path), QByteArray("second"));
+    QCOMPARE(entries(dir.path()), QStringList {name});
+
+    // A failed write of such a name leaves nothing either.
+    QVERIFY(!writeFileAtomically(path, [](QIODevice &device) {
+        device.write("part");
+        return false;
+    }));
+    QCOMPARE(contents(path), QByteArray("second"));
+    QCOMPARE(entries(dir.path()), QStringList {name});
+}
+
+void TstFileWrites::aLinkStaysALink()
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("photo.jpg"));
+    const QString link = dir.filePath(QStringLiteral("link.jpg"));
+    put(target, "old");
+    QVERIFY(QFile::link(target, link));
+    QVERIFY(writeFileAtomically(link, whole("new")));
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(contents(target), QByteArray("new"));
+    QCOMPARE(entries(dir.path()),
+        (QStringList {QStringLiteral("link.jpg"), QStringLiteral("photo.jpg")}));
+}
+
+void TstFileWrites::normalAttributes()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.bmp"));
+    put(path, "x");
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup));
+    QVERIFY(isReadOnlyFile(path));
+    QVERIFY(setNormalAttributes(path));
+    QVERIFY(!isReadOnlyFile(path));
+    QVERIFY(QFile::permissions(path) & QFile::ReadGroup);
+    QVERIFY(!setNormalAttributes(dir.filePath(QStringLiteral("missing.bmp"))));
+}
+
+void TstFileWrites::deletion()
+{
+    QTemporaryDir dir;
+    const QString plain = dir.filePath(QStringLiteral("a.jpg"));
+    const QString locked = dir.filePath(QStringLiteral("b.jpg"));
+    put(plain, "a");
+    put(locked, "b");
+    QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner));
+
+    QVERIFY(deleteFile(plain));
+    QVERIFY(!QFile::exists(plain));
+    // Refused by its attribute, for root too.
+    QVERIFY(!deleteFile(locked));
+    QCOMPARE(contents(locked), QByteArray("b"));
+    QVERIFY(!deleteFile(dir.filePath(QStringLiteral("missing.jpg"))));
+}
+
+void TstFileWrites::bitmapsHave24Bits_data()
+{
+    QTest::addColumn<QImage>("image");
+    QImage rgb(5, 3, QImage::Format_RGB32); // odd width: rows are padded
+    rgb.fill(qRgb(10, 200, 30));
+    rgb.setPixel(4, 2, qRgb(255, 0, 0));
+    QImage alpha(4, 4, QImage::Format_ARGB32);
+    alpha.fill(qRgba(0, 0, 255, 255));
+    QTest::newRow("RGB32, odd width") << rgb;
+    QTest::newRow("ARGB32") << alpha;
+    QTest::newRow("RGB888") << rgb.convertToFormat(QImage::Format_RGB888);
+}
+
+void TstFileWrites::bitmapsHave24Bits()
+{
+    QFETCH(QImage, image);
+    const auto bytes = encodeBitmap24(image);
+    QVERIFY(bytes);
+    QVERIFY(bytes->startsWith("BM"));
+    QCOMPARE(uchar(bytes->at(28)) | (uchar(bytes->at(29)) << 8), 24);
+    const QImage back = QImage::fromData(*bytes, "bmp");
+    QCOMPARE(back.size(), image.size());
+    QCOMPARE(
+        back.convertToFormat(QImage::Format_RGB32), image.convertToFormat(QImage::Format_RGB32));
+    QVERIFY(!encodeBitmap24(QImage()));
+}
+
+QTEST_MAIN(TstFileWrites)
+#include "tst_filewrites.moc"

@@ -1,0 +1,88 @@
+#include "widgets/picturecontrol.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+PictureControl::PictureControl(QWidget *parent) : QWidget(parent)
+{
+    setMouseTracking(true);
+    connect(&fitted, &FittedCopy::ready, this, [this] {
+        update();
+        emit fittedCopyReady();
+    });
+}
+
+Picture PictureControl::setPicture(Picture picture)
+{
+    std::swap(shown, picture);
+    fitted.forget();
+    if (AutoSize)
+        fitToPicture();
+    update();
+    return picture;
+}
+
+void PictureControl::fitToPicture()
+{
+    if (!shown.isEmpty())
+        resize(shown.image.size());
+}
+
+QRect PictureControl::pictureRect() const
+{
+    if (shown.isEmpty())
+        return {};
+    const QSize own = shown.image.size();
+    const bool icon = shown.kind == Picture::Kind::Icon;
+    if (!icon && Stretch)
+        return rect();
+    if (icon ? CenterIcon : Center)
+        return QRect(
+            (width() - own.width()) / 2, (height() - own.height()) / 2, own.width(), own.height());
+    return QRect(QPoint(0, 0), own);
+}
+
+void PictureControl::paintEvent(QPaintEvent *)
+{
+    if (shown.isEmpty())
+        return;
+    QPainter painter(this);
+    const QRect target = pictureRect();
+    const QSize pixels = (QSizeF(target.size()) * devicePixelRatioF()).toSize();
+    const QImage copy = fitted.at(shown.image, pixels);
+    if (!copy.isNull()) {
+        painter.drawImage(target, copy); // the same size in device pixels: a blit
+        return;
+    }
+    // Until a large picture's copy is ready it is sampled as it is drawn.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(target, shown.image);
+}
+
+void PictureControl::mousePressEvent(QMouseEvent *event)
+{
+    QWidget::mousePressEvent(event);
+    emit mousePressed(event->button(), event->modifiers(), event->position().toPoint());
+}
+
+void PictureControl::mouseMoveEvent(QMouseEvent *event)
+{
+    QWidget::mouseMoveEvent(event);
+    emit mouseMoved(event->modifiers(), event->position().toPoint());
+}
+
+void PictureControl::mouseReleaseEvent(QMouseEvent *event)
+{
+    QWidget::mouseReleaseEvent(event);
+    emit mouseReleased(event->button());
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit clicked();
+}
+
+void PictureControl::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    QWidget::mouseDoubleClickEvent(event);
+    // Only the left button's double click counts, as a click does.
+    if (event->button() == Qt::LeftButton)
+        emit doubleClicked();
+}
