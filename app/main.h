@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dialogs/colordialog.h"
+#include "dialogs/settingsnotices.h"
 #include "settings/settingskey.h"
 
 #include <QMainWindow>
@@ -88,7 +89,8 @@ public:
     bool CloseRequested = false; // the settings could not be read: the program ends
     // Makes the key that each settings operation opens afresh; tests put one
     // here that gives up on a held lock sooner.
-    std::function<std::unique_ptr<SettingsKey>()> SettingsKeyMaker = [] { return programKey(); };
+    std::function<std::unique_ptr<SettingsKey>()> SettingsKeyMaker
+        = [] { return programKey(std::chrono::seconds(10), tellSettingsSetAside); };
 
     // main.cpp
     void FormCreate();

@@ -3,6 +3,7 @@
 
 #include "dialogs/dialogs.h"
 #include "dialogs/guarded.h"
+#include "dialogs/settingsnotices.h"
 #include "settings/settingskey.h"
 #include "widgets/colors.h"
 
@@ -129,7 +130,7 @@ void THistoryForm::FormCreate()
 void THistoryForm::fillList()
 {
     ListBox1->clear();
-    auto key = programKey();
+    auto key = programKey(std::chrono::seconds(10), tellSettingsSetAside);
     if (!key->open(false))
         return;
     const SettingValues stored = key->values();
@@ -149,7 +150,7 @@ void THistoryForm::fillList()
 
 void THistoryForm::applyColors()
 {
-    auto key = programKey();
+    auto key = programKey(std::chrono::seconds(10), tellSettingsSetAside);
     if (!key->open(false))
         return;
     const SettingValues stored = key->values();
@@ -175,7 +176,7 @@ void THistoryForm::Button1Click(QObject *)
             QStringLiteral("Ошибка"), Dialogs::Buttons::Ok, Dialogs::Icon::Warning);
         return;
     }
-    auto key = programKey();
+    auto key = programKey(std::chrono::seconds(10), tellSettingsSetAside);
     if (key->open(false)) {
         key->writeString(QStringLiteral("filedir"), folder);
         key->close();

@@ -1,6 +1,5 @@
 #include "settings/settingskey.h"
 
-#include "dialogs/dialogs.h"
 #include "settings/regfilekey.h"
 
 #include <QStandardPaths>
@@ -42,17 +41,12 @@ QString programKeyPath()
         + QStringLiteral("/Oskel/Brindlewick.reg");
 }
 
-std::unique_ptr<SettingsKey> programKey(std::chrono::milliseconds lockWait)
+std::unique_ptr<SettingsKey> programKey(
+    std::chrono::milliseconds lockWait, std::function<void(const QString &aside)> setAsideNotice)
 {
     auto key = std::make_unique<RegFileKey>(programKeyPath(),
         QStringLiteral("HKEY_CURRENT_USER\\Software\\Oskel\\Brindlewick"), lockWait);
-    key->onSetAside([](const QString &aside) {
-        dialogs().messageBox(
-            QStringLiteral("Файл настроек больше 1 МБ, и программа его не читает.\n"
-                           "Он сохранён под именем\n%1\n"
-                           "Настройки начинаются заново, со значений по умолчанию.")
-                .arg(aside),
-            applicationTitle(), Dialogs::Buttons::Ok, Dialogs::Icon::Warning);
-    });
+    if (setAsideNotice)
+        key->onSetAside(std::move(setAsideNotice));
     return key;
 }

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -84,8 +85,10 @@ public:
 
 // The program's key, not yet opened: "HKEY_CURRENT_USER\Software\Oskel\Brindlewick".
 // A write waits at most `lockWait` for another copy of the program to finish
-// its own.
+// its own. A file too large to read is set aside when the key is opened, and
+// `setAsideNotice` is told the name it was kept under.
 std::unique_ptr<SettingsKey> programKey(
-    std::chrono::milliseconds lockWait = std::chrono::seconds(10));
+    std::chrono::milliseconds lockWait = std::chrono::seconds(10),
+    std::function<void(const QString &aside)> setAsideNotice = {});
 // Where that key is kept on this platform.
 QString programKeyPath();

@@ -6,7 +6,7 @@ cmake_minimum_required(VERSION 3.21)
 
 # The folders below the windows: none of them knows a window of the program.
 set(allowed_system   system)
-set(allowed_settings settings dialogs) # the settings key warns through the dialogs service
+set(allowed_settings settings)
 set(allowed_imaging  imaging system)
 set(allowed_widgets  widgets imaging)
 set(allowed_dialogs  dialogs widgets imaging system)
