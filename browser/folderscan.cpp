@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QListWidget>
 
+#include <algorithm>
+
 namespace {
 bool admitted(const QString &name, int filterIndex)
 {
@@ -89,7 +91,7 @@ void TFormPreViews::recordInHistory(const QString &folder)
     mainForm->WriteSettingString(slotName(19), folder);
 }
 
-bool TFormPreViews::showFirstFile()
+bool TFormPreViews::showListedFile(int row)
 {
     if (ListBox1->count() == 0) {
         // Nothing listed: a picture left on screen would belong to no file.
@@ -98,7 +100,7 @@ bool TFormPreViews::showFirstFile()
     }
     {
         const QSignalBlocker quiet(ListBox1);
-        ListBox1->setCurrentRow(0);
+        ListBox1->setCurrentRow(std::clamp(row, 0, ListBox1->count() - 1));
     }
     ListBox1Click(this);
     return true;
@@ -107,7 +109,7 @@ bool TFormPreViews::showFirstFile()
 void TFormPreViews::DirectoryListBox1Change(QObject *)
 {
     ScanFolder();
-    if (!showFirstFile())
+    if (!showListedFile(0))
         return;
     mainForm->WriteSettingString(QStringLiteral("filedir"), DirectoryListBox1->Directory());
 }
@@ -115,5 +117,5 @@ void TFormPreViews::DirectoryListBox1Change(QObject *)
 void TFormPreViews::FilterComboBox1Change(QObject *)
 {
     ScanFolder();
-    showFirstFile(); // the picture shown may be one the filter no longer lists
+    showListedFile(0); // the picture shown may be one the filter no longer lists
 }

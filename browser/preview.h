@@ -256,7 +256,9 @@ private:
     void stepPanorama(int direction, int from);
     // folderscan.cpp
     void recordInHistory(const QString &folder);
-    bool showFirstFile(); // false when the list is empty and the view was emptied
+    // Selects and shows the listed file at `row` (clamped to the list); false
+    // when the list is empty and the view was emptied.
+    bool showListedFile(int row);
 
     TForm1 *mainForm = nullptr;
     // The JPEG file Image1 shows as decoded from it, with the file's stamp.
