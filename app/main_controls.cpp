@@ -236,6 +236,8 @@ void TForm1::createMenus()
     Study1 = addItem(N3, QStringLiteral("Панорама (эскиз)  альбома"), &TForm1::Study1Click);
 
     N2 = MainMenu1->addMenu(QStringLiteral("&Вид"));
+    FullScreen1 = addItem(N2, QStringLiteral("Во весь экран"), &TForm1::FullScreen1Click);
+    N15 = N2->addSeparator();
     N12 = addTitle(N2, QStringLiteral("======== Размер слайдов ======="));
     BigSlide1 = addItem(N2, QStringLiteral("Максимальный"), &TForm1::BigSlide1Click);
     AverageSlide1 = addItem(N2, QStringLiteral("Средний"), &TForm1::AverageSlide1Click);
@@ -314,4 +316,5 @@ void TForm1::assignShortcuts()
     key(Right1, Qt::ALT | Qt::Key_Left);
     key(Left1, Qt::ALT | Qt::Key_Right);
     key(Initial, Qt::ALT | Qt::Key_Up);
+    key(FullScreen1, Qt::Key_F11);
 }
