@@ -34,6 +34,7 @@ FullScreenWindow::FullScreenWindow(TFormPreViews &browser)
     Image1->Center = true;
     Image1->CenterIcon = true;
     connect(Image1, &PictureControl::mouseMoved, this, [this] { pointerMoved(); });
+    Image1->installEventFilter(this); // the wheel over the picture
     connect(Image1, &PictureControl::doubleClicked, this, [this] { run(ViewCommand::Leave); });
 
     Notice = new QLabel(this);
@@ -122,6 +123,15 @@ void FullScreenWindow::wheelEvent(QWheelEvent *event)
 {
     event->accept();
     run(wheel.add(event->angleDelta().y()));
+}
+
+bool FullScreenWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Image1 && event->type() == QEvent::Wheel) {
+        wheelEvent(static_cast<QWheelEvent *>(event));
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void FullScreenWindow::mouseMoveEvent(QMouseEvent *event)
