@@ -236,8 +236,6 @@ void TForm1::createMenus()
     Study1 = addItem(N3, QStringLiteral("Панорама (эскиз)  альбома"), &TForm1::Study1Click);
 
     N2 = MainMenu1->addMenu(QStringLiteral("&Вид"));
-    FullScreen1 = addItem(N2, QStringLiteral("Во весь экран"), &TForm1::FullScreen1Click);
-    N15 = N2->addSeparator();
     N12 = addTitle(N2, QStringLiteral("======== Размер слайдов ======="));
     BigSlide1 = addItem(N2, QStringLiteral("Максимальный"), &TForm1::BigSlide1Click);
     AverageSlide1 = addItem(N2, QStringLiteral("Средний"), &TForm1::AverageSlide1Click);
@@ -259,6 +257,8 @@ void TForm1::createMenus()
     Filepanel
         = addItem(N2, QStringLiteral("Панели файлов фото и окна истории"), &TForm1::FilepanelClick);
     Pause1 = addItem(N2, QStringLiteral("Панели выбора паузы и информации"), &TForm1::Pause1Click);
+    N15 = N2->addSeparator();
+    FullScreen1 = addItem(N2, QStringLiteral("Во весь экран"), &TForm1::FullScreen1Click);
 
     N11 = MainMenu1->addMenu(QStringLiteral("&Средства"));
     N21 = addTitle(N11, QStringLiteral("=== Листать фото и слайды: ==="));
