@@ -69,6 +69,7 @@ public:
             *ButtonColor = nullptr, *PreViewPanel1 = nullptr, *PanelSlides1 = nullptr,
             *ButtonNavigateViewColor1 = nullptr, *WindowsDisk = nullptr, *Directory = nullptr,
             *Filter = nullptr, *Filepanel = nullptr, *Pause1 = nullptr;
+    QAction *FullScreen1 = nullptr, *N15 = nullptr; // "Во весь экран" and a separator
     QMenu *N11 = nullptr;
     QAction *N21 = nullptr, *Tuda1 = nullptr, *Suda1 = nullptr, *N14 = nullptr, *Initial = nullptr,
             *Left1 = nullptr, *Right1 = nullptr, *Turn = nullptr, *JPG1 = nullptr,
@@ -116,6 +117,7 @@ public:
     void Size11Click(QObject *sender);
     void Size21Click(QObject *sender);
     void Size31Click(QObject *sender);
+    void FullScreen1Click(QObject *sender);
     // main_rotation.cpp
     void SpeedButton6Click(QObject *sender);
     void InitialClick(QObject *sender);
@@ -130,6 +132,7 @@ public:
     void SpeedButton8Click(QObject *sender);
     void Tuda1Click(QObject *sender);
     void Suda1Click(QObject *sender);
+    void stopSlideshow(); // a step by hand ends it
     // main_fileops.cpp
     void Save1Click(QObject *sender);
     void Save2Click(QObject *sender);
@@ -188,8 +191,6 @@ private:
     void setNavigatorMode(int mode);
     // main_rotation.cpp
     void setJpegScale(int scale);
-    // main_step.cpp
-    void stopSlideshow();
     // main_slideshow.cpp
     void countSlideshowTick();
     void pauseTyped(); // the user edited the pause box's text

@@ -257,6 +257,8 @@ void TForm1::createMenus()
     Filepanel
         = addItem(N2, QStringLiteral("Панели файлов фото и окна истории"), &TForm1::FilepanelClick);
     Pause1 = addItem(N2, QStringLiteral("Панели выбора паузы и информации"), &TForm1::Pause1Click);
+    N15 = N2->addSeparator();
+    FullScreen1 = addItem(N2, QStringLiteral("Во весь экран"), &TForm1::FullScreen1Click);
 
     N11 = MainMenu1->addMenu(QStringLiteral("&Средства"));
     N21 = addTitle(N11, QStringLiteral("=== Листать фото и слайды: ==="));
@@ -314,4 +316,5 @@ void TForm1::assignShortcuts()
     key(Right1, Qt::ALT | Qt::Key_Left);
     key(Left1, Qt::ALT | Qt::Key_Right);
     key(Initial, Qt::ALT | Qt::Key_Up);
+    key(FullScreen1, Qt::Key_F11);
 }

@@ -112,3 +112,9 @@ void TForm1::Size31Click(QObject *)
 {
     setNavigatorMode(3);
 }
+
+void TForm1::FullScreen1Click(QObject *)
+{
+    if (BrowserOpen)
+        FormPreViews->FullScreen1Click(nullptr);
+}

@@ -8,6 +8,8 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QScopeGuard>
+#include <QTimer>
 
 namespace {
 const QString kDownHint = QStringLiteral("Включить листать кнопками|Листать кнопками назад/вперед");
@@ -83,6 +85,17 @@ void TForm1::countSlideshowTick()
         ++TickCounter;
         return;
     }
-    SpeedButton8Click(nullptr);
+    {
+        // Nobody may be there to answer a box about a file it cannot show.
+        FormPreViews->Unattended = true;
+        const auto attended = qScopeGuard([this] {
+            if (BrowserOpen)
+                FormPreViews->Unattended = false;
+        });
+        SpeedButton8Click(nullptr);
+    }
     TickCounter = 1;
+    // The picture is on show now: the pause counts from here, however long
+    // it took to read, not from the tick that began the step.
+    Timer1->start();
 }

@@ -49,6 +49,10 @@ QString TFormPreViews::FilePath(const QString &name) const
 
 void TFormPreViews::reportUnreadable(const QString &path, const QString &kindText)
 {
+    if (Unattended) {
+        TellUnshown(path);
+        return;
+    }
     dialogs().messageBox(QStringLiteral("Файл ") + path + QStringLiteral(" не является файлом ")
             + kindText
             + QStringLiteral(" или файл отсутствует\n на диске. Удалите файл если "

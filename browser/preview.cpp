@@ -5,6 +5,7 @@
 #include "app/messages.h"
 #include "browser/readahead.h"
 #include "browser/slidedecodes.h"
+#include "browser/viewkeys.h"
 #include "dialogs/guarded.h"
 #include "widgets/colorpanel.h"
 #include "widgets/colors.h"
@@ -82,6 +83,7 @@ TFormPreViews::TFormPreViews(TForm1 *mainWindow, QWidget *parent)
         [this](Qt::KeyboardModifiers shift, QPoint at) { Image1MouseMove(shift, at.x(), at.y()); });
     connect(Image1, &PictureControl::mouseReleased, this,
         [this](Qt::MouseButton button) { Image1MouseUp(button); });
+    new PictureKeys(Image1, *this);
 
     createNavigator();
 
@@ -190,6 +192,7 @@ void TFormPreViews::createPopupMenu()
     Study1
         = addItem(QStringLiteral("Отображать эскиз (панораму) "), 0, &TFormPreViews::Study1Click);
     Nature1 = addItem(QStringLiteral("Исходный размер"), 0, &TFormPreViews::Nature1Click);
+    FullScreen1 = addItem(QStringLiteral("Во весь экран"), 0, &TFormPreViews::FullScreen1Click);
     SmallSlide1 = addItem(
         QStringLiteral("Минимальный размер слайдов"), 0, &TFormPreViews::SmallSlide1Click);
     AverangeSlide1
@@ -241,6 +244,7 @@ void TFormPreViews::assignShortcuts()
     key(Save1, Qt::CTRL | Qt::Key_S);
     key(Save2, Qt::CTRL | Qt::Key_A);
     key(Delete1, Qt::CTRL | Qt::Key_Delete);
+    key(FullScreen1, Qt::Key_F11);
 }
 
 void TFormPreViews::FormCreate()

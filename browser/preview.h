@@ -6,6 +6,8 @@
 #include "imaging/slidepicture.h"
 #include "system/atomicwrite.h"
 
+#include <QPointer>
+
 #include <QDateTime>
 #include <QImage>
 #include <QWidget>
@@ -17,6 +19,7 @@
 
 class ColorPanel;
 class DriveBox;
+class FullScreenWindow;
 class FilterBox;
 class FolderList;
 class PictureControl;
@@ -28,6 +31,7 @@ class QTimer;
 class ReadAhead;
 class SlideDecodes;
 class TForm1;
+enum class ViewCommand;
 
 // The window in which one folder of pictures is browsed: navigator, picture,
 // slide strip and panorama. Components, fields and operations are public, as
@@ -60,6 +64,7 @@ public:
             *AverangeSlide1 = nullptr, *BigSlide1 = nullptr, *N6 = nullptr, *FullSize1 = nullptr,
             *HalfSize1 = nullptr, *QuarterSize1 = nullptr, *EighthSize1 = nullptr, *N14 = nullptr,
             *CopyClip1 = nullptr, *Save1 = nullptr, *Save2 = nullptr, *Delete1 = nullptr;
+    QAction *FullScreen1 = nullptr; // "Во весь экран"
 
     // State.
     TForm1 *MainWindowHandle = nullptr; // told when this window closes
@@ -108,6 +113,11 @@ public:
     // The next picture in the direction of the last step, decoded ahead.
     std::unique_ptr<ReadAhead> readAhead;
     int readAheadDirection = 1; // 1 forward, 2 back
+    // The picture alone on the whole screen while the user looks at it so.
+    QPointer<FullScreenWindow> FullScreen;
+    // The slideshow steps by itself: a file it cannot show is told in the
+    // status line, with no one there to answer a message box.
+    bool Unattended = false;
 
     // preview.cpp
     void FormCreate();
@@ -170,6 +180,14 @@ public:
     bool Step(int direction); // 1 forward, 2 back; false when there is nothing to step to
     void Tuda1Click(QObject *sender);
     void Suda1Click(QObject *sender);
+    // viewkeys.cpp
+    void RunViewCommand(ViewCommand command); // a viewer's key or the wheel
+    // fullscreen.cpp
+    void FullScreen1Click(QObject *sender); // enters full screen, or leaves it
+    void LeaveFullScreen(); // back to the view mode entered from, on the file reached
+    QSize ShownOwnSize() const; // of the picture shown, before any decoding scale
+    // unattended.cpp
+    void TellUnshown(const QString &path); // in the status line, for the slideshow
     // fileinfo.cpp
     bool ShowFileInfo(int index); // false when the file cannot be looked up
     void SlideMouseMove(QObject *sender, Qt::KeyboardModifiers shift, int X, int Y);
@@ -261,6 +279,8 @@ private:
     bool showListedFile(int row);
 
     TForm1 *mainForm = nullptr;
+    int fullScreenFrom = 0; // ViewMode when full screen was entered
+    int fullScreenPrevious = 0; // and PreviousViewMode
     // The JPEG file Image1 shows as decoded from it, with the file's stamp.
     struct ShownJpeg {
         QString path;

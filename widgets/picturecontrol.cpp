@@ -19,6 +19,9 @@ Picture PictureControl::setPicture(Picture picture)
     if (AutoSize)
         fitToPicture();
     update();
+    // Told before the old picture is handed back, so whoever shares it lets
+    // go first and its buffer can be reused.
+    emit pictureChanged();
     return picture;
 }
 

@@ -39,6 +39,8 @@ signals:
     void mousePressed(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint position);
     void mouseMoved(Qt::KeyboardModifiers modifiers, QPoint position);
     void mouseReleased(Qt::MouseButton button);
+    // setPicture took another picture; the one before is still held.
+    void pictureChanged();
     // The picture is now drawn from its copy scaled down on a worker thread.
     void fittedCopyReady();
 

@@ -3,7 +3,9 @@
 #include "support/browserfixture.h"
 #include "support/settingsfixture.h"
 #include "widgets/folderlist.h"
+#include "widgets/picturecontrol.h"
 #include "widgets/speedbutton.h"
+#include "widgets/statuspanels.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -40,6 +42,11 @@ private slots:
     void closingTheBrowserKeepsTheSwitchDown();
     void noStepWhileAWindowIsOpen_data();
     void noStepWhileAWindowIsOpen();
+    void slideshowRunsPastAFileItCannotShow_data();
+    void slideshowRunsPastAFileItCannotShow();
+    void aStepByHandOntoItStillAsks_data();
+    void aStepByHandOntoItStillAsks();
+    void thePauseCountsFromTheShowing();
     void informationLine_data();
     void informationLine();
     void informationLineOfAnEmptyFolder();
@@ -460,6 +467,103 @@ void TstSlideshow::informationLineOfAnEmptyFolder()
     form->Timer1Timer(form->Timer1);
     QCOMPARE(form->Edit1->text(),
         QStringLiteral(" Ф.№ 0 - из 0. Компрессия .jpg - нет. Размер слайдов - средн."));
+}
+
+namespace {
+// Ways a listed file cannot be shown; each makes the file at `path`.
+using Spoil = std::function<void(const QString &path)>;
+} // namespace
+
+void TstSlideshow::slideshowRunsPastAFileItCannotShow_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<Spoil>("spoil");
+    QTest::newRow("cut short") << QStringLiteral("p01.jpg") << Spoil([](const QString &at) {
+        BrowserFixture::writeFile(at, BrowserFixture::pictureBytes(QSize(64, 48), "jpg").left(40));
+    });
+    QTest::newRow("not a picture")
+        << QStringLiteral("p01.jpg")
+        << Spoil([](const QString &at) { BrowserFixture::writeFile(at, QByteArray(500, 'x')); });
+    QTest::newRow("its data does not decode")
+        << QStringLiteral("p01.jpg") << Spoil([](const QString &at) {
+               BrowserFixture::writeFile(at, BrowserFixture::undecodableJpeg());
+           });
+    QTest::newRow("gone after the scan") << QStringLiteral(
+        "p01.jpg") << Spoil([](const QString &at) { QVERIFY(QFile::remove(at)); });
+    QTest::newRow("a damaged bitmap") << QStringLiteral("p01.bmp") << Spoil([](const QString &at) {
+        BrowserFixture::writeFile(at, QByteArray("BM") + QByteArray(60, '\0'));
+    });
+}
+
+void TstSlideshow::slideshowRunsPastAFileItCannotShow()
+{
+    QFETCH(QString, name);
+    QFETCH(Spoil, spoil);
+    BrowserFixture::touch(path(QStringLiteral("p00.jpg")));
+    BrowserFixture::touch(path(name));
+    BrowserFixture::touch(path(QStringLiteral("p02.jpg")));
+    TFormPreViews &browser = fixture->open(0);
+    BrowserFixture::layOut(browser);
+    browser.DirectoryListBox1->setDirectory(folder->path());
+    settle();
+    spoil(path(name));
+    form->WriteSettingInt(QStringLiteral("pausa"), 0);
+    switchDown();
+
+    QCOMPARE(stepsWithin(4), QList<int> {4});
+    QCOMPARE(browser.ListBox1->currentRow(), 1);
+    // Told in the status line; no box waits for someone to click it.
+    QCOMPARE(fixture->box->shown().size(), 0);
+    QCOMPARE(form->StatusBar1->panelText(1), QStringLiteral("Не удалось показать файл ") + name);
+    QVERIFY(form->SpeedButton3->isDownState());
+    QVERIFY(!browser.Unattended);
+    // The show goes on at the next pause.
+    QCOMPARE(stepsWithin(4), QList<int> {4});
+    QCOMPARE(browser.ListBox1->currentRow(), 2);
+    QVERIFY(browser.showsCurrentFile());
+    QCOMPARE(fixture->box->shown().size(), 0);
+}
+
+void TstSlideshow::aStepByHandOntoItStillAsks_data()
+{
+    QTest::addColumn<bool>("byHand"); // a step by hand, else a click on the file
+    QTest::newRow("a step by hand") << true;
+    QTest::newRow("a click on the file") << false;
+}
+
+void TstSlideshow::aStepByHandOntoItStillAsks()
+{
+    QFETCH(bool, byHand);
+    TFormPreViews &browser = openFolder(0, 3);
+    BrowserFixture::writeFile(path(QStringLiteral("p01.jpg")), QByteArray(500, 'x'));
+    switchDown();
+    if (byHand)
+        form->SpeedButton8Click(form->SpeedButton8);
+    else
+        browser.ListBox1->setCurrentRow(1);
+    settle();
+    QCOMPARE(browser.ListBox1->currentRow(), 1);
+    QCOMPARE(fixture->box->shown().size(), 1);
+    QCOMPARE(fixture->box->shown().first().caption, QStringLiteral("Ошибка"));
+    QVERIFY(fixture->box->shown().first().text.contains(path(QStringLiteral("p01.jpg"))));
+}
+
+void TstSlideshow::thePauseCountsFromTheShowing()
+{
+    form->WriteSettingInt(QStringLiteral("pausa"), 0);
+    TFormPreViews &browser = openFolder(0, 3);
+    switchDown();
+    // The timer's second is to start once the picture is on show, not at
+    // the tick that began reading it.
+    form->Timer1->stop();
+    QList<bool> runningWhenShown;
+    connect(browser.Image1, &PictureControl::pictureChanged, this,
+        [&] { runningWhenShown << form->Timer1->isActive(); });
+    QCOMPARE(stepsWithin(4), QList<int> {4});
+    QCOMPARE(runningWhenShown, QList<bool> {false});
+    QVERIFY(form->Timer1->isActive());
+    QCOMPARE(form->Timer1->interval(), 1000);
+    QCOMPARE(form->TickCounter, 1);
 }
 
 QTEST_MAIN(TstSlideshow)

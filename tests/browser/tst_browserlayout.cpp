@@ -207,6 +207,7 @@ void TstBrowserLayout::popupMenuItems()
         {QStringLiteral("Отображать слайды"), 0, QStringLiteral("Alt+S")},
         {QStringLiteral("Отображать эскиз (панораму) "), 0, QStringLiteral("Alt+P")},
         {QStringLiteral("Исходный размер"), 0, QStringLiteral("Alt+I")},
+        {QStringLiteral("Во весь экран"), 0, QStringLiteral("F11")},
         {QStringLiteral("Минимальный размер слайдов"), 0, QStringLiteral("Alt+U")},
         {QStringLiteral("Средний размер слайдов"), 0, QStringLiteral("Alt+M")},
         {QStringLiteral("Максимальный размер слайдов"), 0, QStringLiteral("Alt+L")},
@@ -219,7 +220,7 @@ void TstBrowserLayout::popupMenuItems()
         {QStringLiteral("Сохранить  как..."), 0, QStringLiteral("Ctrl+A")},
         {QStringLiteral("Удалить"), 0, QStringLiteral("Ctrl+Del")}};
     const QList<QAction *> items = browser.PopupMenu1->actions();
-    QCOMPARE(items.size(), 27);
+    QCOMPARE(items.size(), 28);
     for (int i = 0; i < items.size(); ++i) {
         QCOMPARE(items[i]->isSeparator(), expected[i].caption.isEmpty());
         QCOMPARE(items[i]->text(), expected[i].caption);

@@ -1,0 +1,211 @@
+// Full screen: the window, and the browser entering and leaving it.
+#include "browser/fullscreen.h"
+
+#include "app/main.h"
+#include "browser/preview.h"
+#include "dialogs/guarded.h"
+#include "widgets/picturecontrol.h"
+#include "widgets/speedbutton.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QScreen>
+#include <QTimer>
+#include <QWheelEvent>
+
+FullScreenWindow::FullScreenWindow(TFormPreViews &browser)
+    : QWidget(&browser, Qt::Window), browser(browser)
+{
+    setWindowTitle(browser.windowTitle());
+    setAttribute(Qt::WA_DeleteOnClose, false); // the browser disposes of it
+    QPalette black = palette();
+    black.setColor(QPalette::Window, Qt::black);
+    black.setColor(QPalette::WindowText, QColor(200, 200, 200));
+    setPalette(black);
+    setAutoFillBackground(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+
+    Image1 = new PictureControl(this);
+    Image1->Stretch = true;
+    Image1->Center = true;
+    Image1->CenterIcon = true;
+    connect(Image1, &PictureControl::mouseMoved, this, [this] { pointerMoved(); });
+    Image1->installEventFilter(this); // the wheel over the picture
+    connect(Image1, &PictureControl::doubleClicked, this, [this] { run(ViewCommand::Leave); });
+
+    Notice = new QLabel(this);
+    Notice->hide();
+
+    PointerTimer = new QTimer(this);
+    PointerTimer->setSingleShot(true);
+    PointerTimer->setInterval(kPointerRestMs);
+    connect(PointerTimer, &QTimer::timeout, this, [this] { PointerTimerTimer(); });
+    PointerTimer->start();
+
+    connect(
+        browser.Image1, &PictureControl::pictureChanged, this, [this] { ShowBrowserPicture(); });
+}
+
+QRect FullScreenWindow::FittedRect(QSize own, QSize room)
+{
+    if (own.isEmpty() || room.isEmpty())
+        return {};
+    const QSize size = own.width() <= room.width() && own.height() <= room.height()
+        ? own
+        : own.scaled(room, Qt::KeepAspectRatio);
+    return QRect(QPoint((room.width() - size.width()) / 2, (room.height() - size.height()) / 2),
+        size.expandedTo(QSize(1, 1)));
+}
+
+void FullScreenWindow::ShowBrowserPicture()
+{
+    const Picture &shown = browser.Image1->picture();
+    if (shown.kind == Picture::Kind::Icon)
+        Image1->setGeometry(rect()); // drawn at its own size, in the middle
+    else
+        Image1->setGeometry(FittedRect(browser.ShownOwnSize(), size()));
+    // The same pixels as the browser's: shared, not copied.
+    Image1->setPicture(shown);
+    if (!shown.isEmpty())
+        Notice->hide();
+}
+
+void FullScreenWindow::Tell(const QString &text)
+{
+    Notice->setText(text);
+    Notice->adjustSize();
+    placeNotice();
+    Notice->show();
+    Notice->raise();
+}
+
+void FullScreenWindow::placeNotice()
+{
+    Notice->move(16, height() - Notice->height() - 16);
+}
+
+void FullScreenWindow::PointerTimerTimer()
+{
+    pointerHidden = true;
+    setCursor(Qt::BlankCursor);
+}
+
+void FullScreenWindow::pointerMoved()
+{
+    if (pointerHidden) {
+        pointerHidden = false;
+        unsetCursor();
+    }
+    PointerTimer->start();
+}
+
+void FullScreenWindow::run(ViewCommand command)
+{
+    runGuarded([this, command] { browser.RunViewCommand(command); });
+}
+
+void FullScreenWindow::keyPressEvent(QKeyEvent *event)
+{
+    const ViewCommand command = viewCommandFor(event->key(), event->modifiers());
+    if (command == ViewCommand::None) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    run(command);
+}
+
+void FullScreenWindow::wheelEvent(QWheelEvent *event)
+{
+    event->accept();
+    run(wheel.add(event->angleDelta().y()));
+}
+
+bool FullScreenWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Image1 && event->type() == QEvent::Wheel) {
+        wheelEvent(static_cast<QWheelEvent *>(event));
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void FullScreenWindow::mouseMoveEvent(QMouseEvent *event)
+{
+    QWidget::mouseMoveEvent(event);
+    pointerMoved();
+}
+
+void FullScreenWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    ShowBrowserPicture();
+    placeNotice();
+}
+
+void FullScreenWindow::closeEvent(QCloseEvent *event)
+{
+    // Closed by the window manager: as if the user had left it.
+    event->ignore();
+    run(ViewCommand::Leave);
+}
+
+QSize TFormPreViews::ShownOwnSize() const
+{
+    const QImage &image = Image1->picture().image;
+    // A JPEG picture decoded at a smaller scale still has its file's size.
+    if (!image.isNull() && image.cacheKey() == shownJpeg.imageKey && shownJpeg.fullSize.isValid())
+        return shownJpeg.fullSize;
+    return image.size();
+}
+
+void TFormPreViews::FullScreen1Click(QObject *)
+{
+    if (FullScreen) {
+        LeaveFullScreen();
+        return;
+    }
+    fullScreenFrom = ViewMode;
+    fullScreenPrevious = PreviousViewMode;
+    if (ViewMode != 0) {
+        // Photo mode behind it: a step goes file by file, and no slides are
+        // built that no one sees.
+        mainForm->SpeedButton1->setEnabled(true);
+        mainForm->SpeedButton1Click(nullptr);
+        // The panorama showed no picture; the current file's is wanted now.
+        if (fullScreenFrom == 2)
+            ListBox1Click(nullptr);
+    }
+    FullScreen = new FullScreenWindow(*this);
+    if (QScreen *screen = mainForm->screen())
+        FullScreen->setScreen(screen);
+    FullScreen->showFullScreen();
+    FullScreen->ShowBrowserPicture();
+    FullScreen->activateWindow();
+    FullScreen->setFocus();
+}
+
+void TFormPreViews::LeaveFullScreen()
+{
+    if (!FullScreen)
+        return;
+    FullScreenWindow *leaving = FullScreen;
+    FullScreen = nullptr;
+    leaving->hide();
+    leaving->deleteLater(); // its own key or close may be what got here
+    // Back to the mode the user came from, on the file reached.
+    if (fullScreenFrom == 1) {
+        mainForm->SpeedButton2->setEnabled(true);
+        mainForm->SpeedButton2Click(nullptr);
+    } else if (fullScreenFrom == 2) {
+        mainForm->SpeedButton12->setEnabled(true);
+        mainForm->SpeedButton12Click(nullptr);
+    }
+    if (fullScreenFrom != 0)
+        PreviousViewMode = fullScreenPrevious;
+    mainForm->activateWindow();
+}
