@@ -7,6 +7,8 @@
 #include "browser/slidedecodes.h"
 #include "dialogs/dialogs.h"
 #include "imaging/jpegcodec.h"
+#include "imaging/jpeglook.h"
+#include "imaging/orientation.h"
 #include "system/filenames.h"
 #include "widgets/busycursor.h"
 #include "widgets/colorpanel.h"
@@ -96,7 +98,9 @@ void TFormPreViews::ListBox1Click(QObject *sender)
                 refuseUnreadable(path, QStringLiteral("jpg(jpeg)"), panorama);
                 return;
             }
-            FitPicture(size->width(), size->height());
+            const QSize upright
+                = orientedSize(*size, mainForm->ExifRotate ? readJpegFileOrientation(path) : 1);
+            FitPicture(upright.width(), upright.height());
             ApplyPictureRect();
             setTurnCommandsEnabled(false);
         } else if (const auto shown = stillShown(path, denominator)) {
@@ -105,6 +109,7 @@ void TFormPreViews::ListBox1Click(QObject *sender)
             FitPicture(shown->width(), shown->height());
             ApplyPictureRect();
             shownFile = path;
+            RotatedDegrees = 0;
             setTurnCommandsEnabled(true);
         } else {
             // Taken before reading, so a change made while it is read shows
@@ -118,6 +123,7 @@ void TFormPreViews::ListBox1Click(QObject *sender)
                 stamp.imageKey = Image1->picture().image.cacheKey();
                 shownJpeg = stamp;
                 shownFile = path;
+                RotatedDegrees = 0;
                 setTurnCommandsEnabled(true);
             };
             if (auto ahead = readAhead->take(path, denominator)) {
@@ -131,21 +137,34 @@ void TFormPreViews::ListBox1Click(QObject *sender)
                     refuseUnreadable(path, QStringLiteral("jpg(jpeg)"), panorama);
                     return;
                 }
-                FitPicture(size->width(), size->height());
+                const JpegLook look = readJpegLook(*bytes, mainForm->ExifRotate);
+                const QSize upright = look.shownSize(*size);
+                FitPicture(upright.width(), upright.height());
                 // Decoded into a spare buffer, taken once the decoder has
                 // accepted the file: the previous picture stays on screen
                 // until the new one decoded whole.
                 QImage decoded;
                 const auto take
                     = [this](QSize output) { return buffers.take(output, QImage::Format_RGB32); };
-                if (!decodeJpegInto(*bytes, denominator, DctMethod::Default, decoded, take)) {
+                bool done = decodeJpegInto(*bytes, denominator, DctMethod::Default, decoded, take);
+                if (done && look.orientation != 1) {
+                    // Turned at the scale shown, into another spare buffer.
+                    QImage spare
+                        = buffers.take(look.shownSize(decoded.size()), QImage::Format_RGB32);
+                    done = applyJpegLook(decoded, look, spare);
+                    buffers.giveBack(std::move(spare));
+                } else if (done) {
+                    QImage unused;
+                    applyJpegLook(decoded, look, unused);
+                }
+                if (!done) {
                     // Its header read, its data did not: to the user it is a
                     // file that cannot be shown like any other.
                     buffers.giveBack(std::move(decoded));
                     refuseUnreadable(path, QStringLiteral("jpg(jpeg)"), panorama);
                     return;
                 }
-                show(*bytes, std::move(decoded), *size);
+                show(*bytes, std::move(decoded), upright);
             }
         }
     } else if (kind == u"BMP") {
@@ -164,6 +183,7 @@ void TFormPreViews::ListBox1Click(QObject *sender)
         if (!panorama) {
             ShowPicture(std::move(bitmap));
             shownFile = path;
+            RotatedDegrees = 0;
         }
     } else if (kind == u"ICO") {
         setTurnCommandsEnabled(false);
@@ -227,8 +247,8 @@ void TFormPreViews::readNextAhead()
         return;
     // Photos of one folder are mostly of one size: a buffer like the shown
     // picture's is likely to be reused as it is.
-    readAhead->start(
-        path, denominator, buffers.take(Image1->picture().image.size(), QImage::Format_RGB32));
+    readAhead->start(path, denominator,
+        buffers.take(Image1->picture().image.size(), QImage::Format_RGB32), mainForm->ExifRotate);
 }
 
 std::optional<QSize> TFormPreViews::stillShown(const QString &path, int denominator) const
@@ -267,6 +287,7 @@ void TFormPreViews::forgetPicture()
     PictureLeft = PictureTop = PictureWidth = PictureHeight = 0;
     ApplyPictureRect();
     RotatedBitmap = QImage();
+    RotatedDegrees = 0;
 }
 
 bool TFormPreViews::showsCurrentFile() const

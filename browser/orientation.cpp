@@ -10,8 +10,10 @@ void TFormPreViews::ExifRotate1Click(QObject *)
 
 void TFormPreViews::ExifRotateChanged()
 {
-    // Pictures read ahead and slides were made the other way.
-    readAhead->release();
+    // The picture shown, the one read ahead and the slides were made the
+    // other way: all are made anew.
+    shownJpeg = ShownJpeg {};
+    buffers.giveBack(readAhead->release());
     HideSlides(0, kSlideSlots);
     PanelResize(this);
     ListBox1Click(this);

@@ -268,6 +268,7 @@ void TFormPreViews::FormCreate()
     ReenableStepButtons = false;
     LayoutReady = false;
     RotatedBitmap = QImage();
+    RotatedDegrees = 0;
     ViewMode = 0;
     mainForm->SpeedButton3->setEnabled(true);
 }
@@ -275,6 +276,7 @@ void TFormPreViews::FormCreate()
 void TFormPreViews::FormClose()
 {
     RotatedBitmap = QImage();
+    RotatedDegrees = 0;
     if (MainWindowHandle) {
         QEvent notice(WM_BROWSER_CLOSED);
         QCoreApplication::sendEvent(MainWindowHandle, &notice);

@@ -74,6 +74,7 @@ public:
     bool LayoutReady = false; // the layout may run
     bool ModeSwitchPending = false; // SetViewMode ran; the timer completes it
     QImage RotatedBitmap; // result of the last turn
+    int RotatedDegrees = 0; // the turn shown, clockwise from upright: 0, 90, 180 or 270
     int NavigatorMode = 1; // 1 wide, 2 narrow, 3 hidden
     int JpegScale = 0; // 0 full, 1 half, 2 quarter, 3 eighth
     int SlideWidth = 0;
@@ -103,7 +104,8 @@ public:
     int SlideRows = 0;
     // Reads one slide's picture from its file; it sees no window, so the
     // reading can be moved elsewhere without touching the stepping.
-    std::function<SlidePicture(const QString &path, QSize slideSize)> loadSlide = readSlidePicture;
+    std::function<SlidePicture(const QString &path, QSize slideSize, bool upright)> loadSlide
+        = readSlidePicture;
     // Decodes the slides of a run on worker threads ahead of the ticks.
     SlideDecodes *slideDecodes = nullptr;
     // The next picture in the direction of the last step, decoded ahead.

@@ -1,6 +1,7 @@
 #include "browser/readahead.h"
 
 #include "imaging/jpegcodec.h"
+#include "imaging/jpeglook.h"
 #include "imaging/picture.h"
 
 #include <QFileInfo>
@@ -23,7 +24,7 @@ void ReadAhead::abandon()
         job->stop = true;
 }
 
-void ReadAhead::start(const QString &path, int denominator, QImage buffer)
+void ReadAhead::start(const QString &path, int denominator, QImage buffer, bool upright)
 {
     worker.clear(); // one queued behind a running decode is not wanted any more
     abandon();
@@ -31,7 +32,7 @@ void ReadAhead::start(const QString &path, int denominator, QImage buffer)
     next->path = path;
     next->denominator = denominator;
     auto task = std::make_shared<std::packaged_task<void()>>(
-        [current = next.get(), buffer = std::move(buffer)]() mutable {
+        [current = next.get(), buffer = std::move(buffer), upright]() mutable {
             // The file's stamp is taken before reading, so a change made
             // while it is read shows as a change.
             const QFileInfo stamp(current->path);
@@ -43,7 +44,11 @@ void ReadAhead::start(const QString &path, int denominator, QImage buffer)
                 || !decodeJpegInto(*bytes, current->denominator, DctMethod::Default, buffer, {},
                     nullptr, &current->stop))
                 return;
-            current->result = Decoded {std::move(*bytes), *size, std::move(buffer)};
+            const JpegLook look = readJpegLook(*bytes, upright);
+            QImage spare;
+            if (!applyJpegLook(buffer, look, spare))
+                return;
+            current->result = Decoded {std::move(*bytes), look.shownSize(*size), std::move(buffer)};
         });
     next->done = task->get_future().share();
     job = next;

@@ -1,9 +1,12 @@
-// Turning the shown picture, always from the stored file.
+// Turning the shown picture, always from the stored file as the user sees it
+// untouched: upright by its orientation tag when that is asked for.
 #include "browser/preview.h"
 
 #include "app/main.h"
 #include "browser/readahead.h"
 #include "imaging/jpegcodec.h"
+#include "imaging/jpeglook.h"
+#include "imaging/orientation.h"
 #include "imaging/picture.h"
 #include "imaging/quarterturn.h"
 #include "widgets/busycursor.h"
@@ -29,25 +32,35 @@ bool TFormPreViews::RotatePicture(int Degrees)
 
     // The stored file at full size, whatever scale the view uses.
     QImage working;
+    JpegLook look;
     if (kind == u"JPG" || kind == u"JPEG") {
         const auto bytes = readJpegFileBytes(path);
         const auto take
             = [this](QSize output) { return buffers.take(output, QImage::Format_RGB32); };
-        if (!bytes || !decodeJpegInto(*bytes, 1, DctMethod::Default, working, take))
+        if (bytes && decodeJpegInto(*bytes, 1, DctMethod::Default, working, take))
+            look = readJpegLook(*bytes, mainForm->ExifRotate);
+        else
             working = QImage();
     } else if (kind == u"BMP") {
         working = readBitmapFile(path).value_or(QImage());
     }
     if (working.isNull())
         return false;
-    const QSize turnedSize = Degrees == 180 ? working.size() : working.size().transposed();
-    QImage turned = buffers.take(turnedSize, QImage::Format_RGB32);
-    const bool done = quarterTurnInto(working, Degrees, turned);
-    buffers.giveBack(std::move(working));
-    if (!done)
+    // The tag's turn and the user's make one pass over the picture.
+    const OrientationSteps steps = turnedSteps(look.orientation, Degrees);
+    const QSize turnedSize
+        = steps.degrees % 180 == 0 ? working.size() : working.size().transposed();
+    QImage spare = buffers.take(turnedSize, QImage::Format_RGB32);
+    const bool done = applySteps(working, steps, spare);
+    buffers.giveBack(std::move(spare));
+    if (!done) {
+        buffers.giveBack(std::move(working));
         return false;
-    std::swap(RotatedBitmap, turned);
-    buffers.giveBack(std::move(turned));
+    }
+    working.setColorSpace(look.colorSpace);
+    std::swap(RotatedBitmap, working);
+    buffers.giveBack(std::move(working));
+    RotatedDegrees = Degrees;
     return true;
 }
 

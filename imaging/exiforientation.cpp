@@ -1,12 +1,10 @@
 #include "imaging/exiforientation.h"
 
+#include "imaging/jpegmarkers.h"
+
 #include <cstdint>
 
 namespace {
-constexpr unsigned char kMarker = 0xff;
-constexpr unsigned char kStartOfImage = 0xd8;
-constexpr unsigned char kEndOfImage = 0xd9;
-constexpr unsigned char kStartOfScan = 0xda;
 constexpr unsigned char kApp1 = 0xe1;
 constexpr std::uint16_t kOrientationTag = 0x0112;
 constexpr std::uint16_t kShortType = 3;
@@ -15,12 +13,6 @@ constexpr qsizetype kEntryBytes = 12;
 unsigned char byteAt(QByteArrayView bytes, qsizetype at)
 {
     return static_cast<unsigned char>(bytes[at]);
-}
-
-// Markers that stand alone, without a length.
-bool standsAlone(unsigned char code)
-{
-    return code == 0x01 || (code >= 0xd0 && code <= 0xd7);
 }
 
 // The body of a TIFF block (as an APP1 holds it after "Exif\0\0"), read
@@ -86,33 +78,12 @@ ExifOrientation readExifBody(QByteArrayView body, qsizetype base)
 
 ExifOrientation readExifOrientation(QByteArrayView jpeg)
 {
-    if (jpeg.size() < 4 || byteAt(jpeg, 0) != kMarker || byteAt(jpeg, 1) != kStartOfImage)
-        return {};
-    qsizetype at = 2;
-    while (at + 1 < jpeg.size()) {
-        if (byteAt(jpeg, at) != kMarker)
-            return {}; // damaged between markers
-        const unsigned char code = byteAt(jpeg, at + 1);
-        if (code == kMarker) { // fill byte
-            ++at;
-            continue;
-        }
-        if (code == kStartOfScan || code == kEndOfImage)
-            return {};
-        if (standsAlone(code)) {
-            at += 2;
-            continue;
-        }
-        if (at + 4 > jpeg.size())
-            return {};
-        const qsizetype length = (byteAt(jpeg, at + 2) << 8) | byteAt(jpeg, at + 3);
-        if (length < 2 || length > jpeg.size() - at - 2)
-            return {};
-        const qsizetype bodyStart = at + 4;
-        const QByteArrayView body = jpeg.sliced(bodyStart, length - 2);
-        if (code == kApp1 && body.startsWith(QByteArrayView("Exif\0\0", 6)))
-            return readExifBody(body, bodyStart);
-        at += 2 + length;
-    }
-    return {};
+    ExifOrientation found;
+    forEachJpegSegment(jpeg, [&found](unsigned char code, QByteArrayView body, qsizetype at) {
+        if (code != kApp1 || !body.startsWith(QByteArrayView("Exif\0\0", 6)))
+            return true;
+        found = readExifBody(body, at); // only the first Exif block counts
+        return false;
+    });
+    return found;
 }

@@ -210,7 +210,8 @@ void TstBrowserLayout::popupMenuItems()
         {QStringLiteral("Минимальный размер слайдов"), 0, QStringLiteral("Alt+U")},
         {QStringLiteral("Средний размер слайдов"), 0, QStringLiteral("Alt+M")},
         {QStringLiteral("Максимальный размер слайдов"), 0, QStringLiteral("Alt+L")},
-        {QString(), 0, QString()}, {QStringLiteral("Без компрессии"), 0, QStringLiteral("Alt+1")},
+        {QStringLiteral("Поворачивать по EXIF"), 0, QString()}, {QString(), 0, QString()},
+        {QStringLiteral("Без компрессии"), 0, QStringLiteral("Alt+1")},
         {QStringLiteral("1/2"), 1, QStringLiteral("Alt+2")},
         {QStringLiteral("1/4"), 2, QStringLiteral("Alt+4")},
         {QStringLiteral("1/8"), 3, QStringLiteral("Alt+8")}, {QString(), 0, QString()},
@@ -219,7 +220,7 @@ void TstBrowserLayout::popupMenuItems()
         {QStringLiteral("Сохранить  как..."), 0, QStringLiteral("Ctrl+A")},
         {QStringLiteral("Удалить"), 0, QStringLiteral("Ctrl+Del")}};
     const QList<QAction *> items = browser.PopupMenu1->actions();
-    QCOMPARE(items.size(), 27);
+    QCOMPARE(items.size(), 28);
     for (int i = 0; i < items.size(); ++i) {
         QCOMPARE(items[i]->isSeparator(), expected[i].caption.isEmpty());
         QCOMPARE(items[i]->text(), expected[i].caption);
