@@ -146,24 +146,16 @@ void TFormPreViews::ListBox1Click(QObject *sender)
                 QImage decoded;
                 const auto take
                     = [this](QSize output) { return buffers.take(output, QImage::Format_RGB32); };
-                bool done = decodeJpegInto(*bytes, denominator, DctMethod::Default, decoded, take);
-                if (done && look.orientation != 1) {
-                    // Turned at the scale shown, into another spare buffer.
-                    QImage spare
-                        = buffers.take(look.shownSize(decoded.size()), QImage::Format_RGB32);
-                    done = applyJpegLook(decoded, look, spare);
-                    buffers.giveBack(std::move(spare));
-                } else if (done) {
-                    QImage unused;
-                    applyJpegLook(decoded, look, unused);
-                }
-                if (!done) {
+                // Placed upright as it is decoded, at the scale shown.
+                if (!decodeJpegUprightInto(
+                        *bytes, denominator, DctMethod::Default, look.orientation, decoded, take)) {
                     // Its header read, its data did not: to the user it is a
                     // file that cannot be shown like any other.
                     buffers.giveBack(std::move(decoded));
                     refuseUnreadable(path, QStringLiteral("jpg(jpeg)"), panorama);
                     return;
                 }
+                markColorSpace(decoded, look);
                 show(*bytes, std::move(decoded), upright);
             }
         }

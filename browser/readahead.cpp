@@ -40,14 +40,12 @@ void ReadAhead::start(const QString &path, int denominator, QImage buffer, bool 
             current->modified = stamp.lastModified();
             auto bytes = readJpegFileBytes(current->path);
             const auto size = bytes ? readJpegSize(*bytes) : std::nullopt;
+            const JpegLook look = size ? readJpegLook(*bytes, upright) : JpegLook {};
             if (!size
-                || !decodeJpegInto(*bytes, current->denominator, DctMethod::Default, buffer, {},
-                    nullptr, &current->stop))
+                || !decodeJpegUprightInto(*bytes, current->denominator, DctMethod::Default,
+                    look.orientation, buffer, {}, nullptr, &current->stop))
                 return;
-            const JpegLook look = readJpegLook(*bytes, upright);
-            QImage spare;
-            if (!applyJpegLook(buffer, look, spare))
-                return;
+            markColorSpace(buffer, look);
             current->result = Decoded {std::move(*bytes), look.shownSize(*size), std::move(buffer)};
         });
     next->done = task->get_future().share();

@@ -30,36 +30,38 @@ bool TFormPreViews::RotatePicture(int Degrees)
     // shown: the picture read ahead gives up its own.
     buffers.giveBack(readAhead->release());
 
-    // The stored file at full size, whatever scale the view uses.
-    QImage working;
+    // The stored file at full size, whatever scale the view uses, turned
+    // from upright: the tag's turn and the user's make one placement of the
+    // pixels, as a JPEG is decoded.
+    QImage turned;
     JpegLook look;
     if (kind == u"JPG" || kind == u"JPEG") {
         const auto bytes = readJpegFileBytes(path);
         const auto take
             = [this](QSize output) { return buffers.take(output, QImage::Format_RGB32); };
-        if (bytes && decodeJpegInto(*bytes, 1, DctMethod::Default, working, take))
+        if (bytes)
             look = readJpegLook(*bytes, mainForm->ExifRotate);
-        else
-            working = QImage();
+        const int placed = orientationOf(turnedSteps(look.orientation, Degrees));
+        if (!bytes || !decodeJpegUprightInto(*bytes, 1, DctMethod::Default, placed, turned, take)) {
+            buffers.giveBack(std::move(turned));
+            return false;
+        }
+        markColorSpace(turned, look);
     } else if (kind == u"BMP") {
-        working = readBitmapFile(path).value_or(QImage());
-    }
-    if (working.isNull())
-        return false;
-    // The tag's turn and the user's make one pass over the picture.
-    const OrientationSteps steps = turnedSteps(look.orientation, Degrees);
-    const QSize turnedSize
-        = steps.degrees % 180 == 0 ? working.size() : working.size().transposed();
-    QImage spare = buffers.take(turnedSize, QImage::Format_RGB32);
-    const bool done = applySteps(working, steps, spare);
-    buffers.giveBack(std::move(spare));
-    if (!done) {
-        buffers.giveBack(std::move(working));
+        const QImage working = readBitmapFile(path).value_or(QImage());
+        if (working.isNull())
+            return false;
+        const QSize turnedSize = Degrees == 180 ? working.size() : working.size().transposed();
+        turned = buffers.take(turnedSize, QImage::Format_RGB32);
+        if (!quarterTurnInto(working, Degrees, turned)) {
+            buffers.giveBack(std::move(turned));
+            return false;
+        }
+    } else {
         return false;
     }
-    working.setColorSpace(look.colorSpace);
-    std::swap(RotatedBitmap, working);
-    buffers.giveBack(std::move(working));
+    std::swap(RotatedBitmap, turned);
+    buffers.giveBack(std::move(turned));
     RotatedDegrees = Degrees;
     return true;
 }

@@ -30,8 +30,13 @@ bool applyJpegLook(QImage &picture, const JpegLook &look, QImage &spare)
 {
     if (!orientInPlace(picture, look.orientation, spare))
         return false;
+    markColorSpace(picture, look);
+    return true;
+}
+
+void markColorSpace(QImage &picture, const JpegLook &look)
+{
     // A reused buffer may still carry another picture's colour space.
     if (picture.colorSpace() != look.colorSpace)
         picture.setColorSpace(look.colorSpace);
-    return true;
 }

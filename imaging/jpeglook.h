@@ -27,3 +27,5 @@ int readJpegFileOrientation(const QString &path);
 // and marked with its colour space, which drawing converts at the size
 // drawn. False when memory runs out.
 bool applyJpegLook(QImage &picture, const JpegLook &look, QImage &spare);
+// Marks a picture decoded upright already with its look's colour space.
+void markColorSpace(QImage &picture, const JpegLook &look);

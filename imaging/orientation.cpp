@@ -29,6 +29,16 @@ OrientationSteps orientationSteps(int orientation)
     }
 }
 
+int orientationOf(OrientationSteps steps)
+{
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        const OrientationSteps candidate = orientationSteps(orientation);
+        if (candidate.degrees == steps.degrees && candidate.mirrored == steps.mirrored)
+            return orientation;
+    }
+    return 1;
+}
+
 OrientationSteps turnedSteps(int orientation, int degrees)
 {
     const OrientationSteps upright = orientationSteps(orientation);

@@ -28,5 +28,8 @@ OrientationSteps orientationSteps(int orientation);
 // most one mirror.
 OrientationSteps turnedSteps(int orientation, int degrees);
 
+// The orientation whose steps these are.
+int orientationOf(OrientationSteps steps);
+
 // Applies steps as orientInPlace does.
 bool applySteps(QImage &picture, OrientationSteps steps, QImage &spare);
