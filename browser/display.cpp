@@ -7,6 +7,8 @@
 #include "browser/slidedecodes.h"
 #include "dialogs/dialogs.h"
 #include "imaging/jpegcodec.h"
+#include "imaging/jpeglook.h"
+#include "imaging/orientation.h"
 #include "system/filenames.h"
 #include "widgets/busycursor.h"
 #include "widgets/colorpanel.h"
@@ -100,7 +102,9 @@ void TFormPreViews::ListBox1Click(QObject *sender)
                 refuseUnreadable(path, QStringLiteral("jpg(jpeg)"), panorama);
                 return;
             }
-            FitPicture(size->width(), size->height());
+            const QSize upright
+                = orientedSize(*size, mainForm->ExifRotate ? readJpegFileOrientation(path) : 1);
+            FitPicture(upright.width(), upright.height());
             ApplyPictureRect();
             setTurnCommandsEnabled(false);
         } else if (const auto shown = stillShown(path, denominator)) {
@@ -109,6 +113,7 @@ void TFormPreViews::ListBox1Click(QObject *sender)
             FitPicture(shown->width(), shown->height());
             ApplyPictureRect();
             shownFile = path;
+            RotatedDegrees = 0;
             setTurnCommandsEnabled(true);
         } else {
             // Taken before reading, so a change made while it is read shows
@@ -122,6 +127,7 @@ void TFormPreViews::ListBox1Click(QObject *sender)
                 stamp.imageKey = Image1->picture().image.cacheKey();
                 shownJpeg = stamp;
                 shownFile = path;
+                RotatedDegrees = 0;
                 setTurnCommandsEnabled(true);
             };
             if (auto ahead = readAhead->take(path, denominator)) {
@@ -135,21 +141,26 @@ void TFormPreViews::ListBox1Click(QObject *sender)
                     refuseUnreadable(path, QStringLiteral("jpg(jpeg)"), panorama);
                     return;
                 }
-                FitPicture(size->width(), size->height());
+                const JpegLook look = readJpegLook(*bytes, mainForm->ExifRotate);
+                const QSize upright = look.shownSize(*size);
+                FitPicture(upright.width(), upright.height());
                 // Decoded into a spare buffer, taken once the decoder has
                 // accepted the file: the previous picture stays on screen
                 // until the new one decoded whole.
                 QImage decoded;
                 const auto take
                     = [this](QSize output) { return buffers.take(output, QImage::Format_RGB32); };
-                if (!decodeJpegInto(*bytes, denominator, DctMethod::Default, decoded, take)) {
+                // Placed upright as it is decoded, at the scale shown.
+                if (!decodeJpegUprightInto(
+                        *bytes, denominator, DctMethod::Default, look.orientation, decoded, take)) {
                     // Its header read, its data did not: to the user it is a
                     // file that cannot be shown like any other.
                     buffers.giveBack(std::move(decoded));
                     refuseUnreadable(path, QStringLiteral("jpg(jpeg)"), panorama);
                     return;
                 }
-                show(*bytes, std::move(decoded), *size);
+                markColorSpace(decoded, look);
+                show(*bytes, std::move(decoded), upright);
             }
         }
     } else if (kind == u"BMP") {
@@ -168,6 +179,7 @@ void TFormPreViews::ListBox1Click(QObject *sender)
         if (!panorama) {
             ShowPicture(std::move(bitmap));
             shownFile = path;
+            RotatedDegrees = 0;
         }
     } else if (kind == u"ICO") {
         setTurnCommandsEnabled(false);
@@ -231,8 +243,8 @@ void TFormPreViews::readNextAhead()
         return;
     // Photos of one folder are mostly of one size: a buffer like the shown
     // picture's is likely to be reused as it is.
-    readAhead->start(
-        path, denominator, buffers.take(Image1->picture().image.size(), QImage::Format_RGB32));
+    readAhead->start(path, denominator,
+        buffers.take(Image1->picture().image.size(), QImage::Format_RGB32), mainForm->ExifRotate);
 }
 
 std::optional<QSize> TFormPreViews::stillShown(const QString &path, int denominator) const
@@ -271,6 +283,7 @@ void TFormPreViews::forgetPicture()
     PictureLeft = PictureTop = PictureWidth = PictureHeight = 0;
     ApplyPictureRect();
     RotatedBitmap = QImage();
+    RotatedDegrees = 0;
 }
 
 bool TFormPreViews::showsCurrentFile() const

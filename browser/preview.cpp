@@ -199,6 +199,9 @@ void TFormPreViews::createPopupMenu()
         = addItem(QStringLiteral("Средний размер слайдов"), 0, &TFormPreViews::AverangeSlide1Click);
     BigSlide1
         = addItem(QStringLiteral("Максимальный размер слайдов"), 0, &TFormPreViews::BigSlide1Click);
+    ExifRotate1
+        = addItem(QStringLiteral("Поворачивать по EXIF"), 0, &TFormPreViews::ExifRotate1Click);
+    ExifRotate1->setCheckable(true);
     N6 = PopupMenu1->addSeparator();
     FullSize1 = addItem(QStringLiteral("Без компрессии"), 0, &TFormPreViews::FullSize1Click);
     HalfSize1 = addItem(QStringLiteral("1/2"), 1, &TFormPreViews::FullSize1Click);
@@ -260,6 +263,7 @@ void TFormPreViews::FormCreate()
     setBackgroundColor(FilterComboBox1, mainForm->ReadSettingInt(QStringLiteral("filterfile")));
     setBackgroundColor(ListBox1, mainForm->ReadSettingInt(QStringLiteral("filepanel")));
     MarkJpegScale();
+    ExifRotate1->setChecked(mainForm->ExifRotate);
 
     SlideSize = mainForm->ReadSettingInt(QStringLiteral("slides"));
     NavigatorMode = 1;
@@ -268,6 +272,7 @@ void TFormPreViews::FormCreate()
     ReenableStepButtons = false;
     LayoutReady = false;
     RotatedBitmap = QImage();
+    RotatedDegrees = 0;
     ViewMode = 0;
     mainForm->SpeedButton3->setEnabled(true);
 }
@@ -275,6 +280,7 @@ void TFormPreViews::FormCreate()
 void TFormPreViews::FormClose()
 {
     RotatedBitmap = QImage();
+    RotatedDegrees = 0;
     if (MainWindowHandle) {
         QEvent notice(WM_BROWSER_CLOSED);
         QCoreApplication::sendEvent(MainWindowHandle, &notice);

@@ -63,7 +63,8 @@ public:
             *Study1 = nullptr, *Nature1 = nullptr, *SmallSlide1 = nullptr,
             *AverangeSlide1 = nullptr, *BigSlide1 = nullptr, *N6 = nullptr, *FullSize1 = nullptr,
             *HalfSize1 = nullptr, *QuarterSize1 = nullptr, *EighthSize1 = nullptr, *N14 = nullptr,
-            *CopyClip1 = nullptr, *Save1 = nullptr, *Save2 = nullptr, *Delete1 = nullptr;
+            *CopyClip1 = nullptr, *Save1 = nullptr, *Save2 = nullptr, *Delete1 = nullptr,
+            *ExifRotate1 = nullptr;
     QAction *FullScreen1 = nullptr; // "Во весь экран"
 
     // State.
@@ -78,6 +79,7 @@ public:
     bool LayoutReady = false; // the layout may run
     bool ModeSwitchPending = false; // SetViewMode ran; the timer completes it
     QImage RotatedBitmap; // result of the last turn
+    int RotatedDegrees = 0; // the turn shown, clockwise from upright: 0, 90, 180 or 270
     int NavigatorMode = 1; // 1 wide, 2 narrow, 3 hidden
     int JpegScale = 0; // 0 full, 1 half, 2 quarter, 3 eighth
     int SlideWidth = 0;
@@ -107,7 +109,8 @@ public:
     int SlideRows = 0;
     // Reads one slide's picture from its file; it sees no window, so the
     // reading can be moved elsewhere without touching the stepping.
-    std::function<SlidePicture(const QString &path, QSize slideSize)> loadSlide = readSlidePicture;
+    std::function<SlidePicture(const QString &path, QSize slideSize, bool upright)> loadSlide
+        = readSlidePicture;
     // Decodes the slides of a run on worker threads ahead of the ticks.
     SlideDecodes *slideDecodes = nullptr;
     // The next picture in the direction of the last step, decoded ahead.
@@ -172,6 +175,10 @@ public:
     void RightRotate1Click(QObject *sender);
     void Turn1Click(QObject *sender);
     void InitialPlaceClick(QObject *sender);
+    // orientation.cpp
+    void ExifRotate1Click(QObject *sender);
+    // The item was turned on or off: the picture and the slides are shown anew.
+    void ExifRotateChanged();
     // timer.cpp
     void Timer1Timer(QObject *sender);
     // slides.cpp

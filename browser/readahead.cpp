@@ -1,6 +1,7 @@
 #include "browser/readahead.h"
 
 #include "imaging/jpegcodec.h"
+#include "imaging/jpeglook.h"
 #include "imaging/picture.h"
 
 #include <QFileInfo>
@@ -23,7 +24,7 @@ void ReadAhead::abandon()
         job->stop = true;
 }
 
-void ReadAhead::start(const QString &path, int denominator, QImage buffer)
+void ReadAhead::start(const QString &path, int denominator, QImage buffer, bool upright)
 {
     worker.clear(); // one queued behind a running decode is not wanted any more
     abandon();
@@ -31,7 +32,7 @@ void ReadAhead::start(const QString &path, int denominator, QImage buffer)
     next->path = path;
     next->denominator = denominator;
     auto task = std::make_shared<std::packaged_task<void()>>(
-        [current = next.get(), buffer = std::move(buffer)]() mutable {
+        [current = next.get(), buffer = std::move(buffer), upright]() mutable {
             // The file's stamp is taken before reading, so a change made
             // while it is read shows as a change.
             const QFileInfo stamp(current->path);
@@ -39,11 +40,13 @@ void ReadAhead::start(const QString &path, int denominator, QImage buffer)
             current->modified = stamp.lastModified();
             auto bytes = readJpegFileBytes(current->path);
             const auto size = bytes ? readJpegSize(*bytes) : std::nullopt;
+            const JpegLook look = size ? readJpegLook(*bytes, upright) : JpegLook {};
             if (!size
-                || !decodeJpegInto(*bytes, current->denominator, DctMethod::Default, buffer, {},
-                    nullptr, &current->stop))
+                || !decodeJpegUprightInto(*bytes, current->denominator, DctMethod::Default,
+                    look.orientation, buffer, {}, nullptr, &current->stop))
                 return;
-            current->result = Decoded {std::move(*bytes), *size, std::move(buffer)};
+            markColorSpace(buffer, look);
+            current->result = Decoded {std::move(*bytes), look.shownSize(*size), std::move(buffer)};
         });
     next->done = task->get_future().share();
     job = next;

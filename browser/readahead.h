@@ -26,8 +26,9 @@ public:
     ~ReadAhead();
 
     // Decodes `path` at 1/denominator into `buffer` (reused when the size
-    // fits), in place of anything read ahead before.
-    void start(const QString &path, int denominator, QImage buffer);
+    // fits), in place of anything read ahead before, and gives it its look
+    // (upright by its tag when `upright`); fullSize is then the upright one.
+    void start(const QString &path, int denominator, QImage buffer, bool upright = true);
     bool holds(const QString &path, int denominator) const;
     // The picture read ahead for this file and scale, when the file is still
     // as it was read; waits for a decode that is under way rather than

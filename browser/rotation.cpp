@@ -1,9 +1,12 @@
-// Turning the shown picture, always from the stored file.
+// Turning the shown picture, always from the stored file as the user sees it
+// untouched: upright by its orientation tag when that is asked for.
 #include "browser/preview.h"
 
 #include "app/main.h"
 #include "browser/readahead.h"
 #include "imaging/jpegcodec.h"
+#include "imaging/jpeglook.h"
+#include "imaging/orientation.h"
 #include "imaging/picture.h"
 #include "imaging/quarterturn.h"
 #include "widgets/busycursor.h"
@@ -27,27 +30,39 @@ bool TFormPreViews::RotatePicture(int Degrees)
     // shown: the picture read ahead gives up its own.
     buffers.giveBack(readAhead->release());
 
-    // The stored file at full size, whatever scale the view uses.
-    QImage working;
+    // The stored file at full size, whatever scale the view uses, turned
+    // from upright: the tag's turn and the user's make one placement of the
+    // pixels, as a JPEG is decoded.
+    QImage turned;
+    JpegLook look;
     if (kind == u"JPG" || kind == u"JPEG") {
         const auto bytes = readJpegFileBytes(path);
         const auto take
             = [this](QSize output) { return buffers.take(output, QImage::Format_RGB32); };
-        if (!bytes || !decodeJpegInto(*bytes, 1, DctMethod::Default, working, take))
-            working = QImage();
+        if (bytes)
+            look = readJpegLook(*bytes, mainForm->ExifRotate);
+        const int placed = orientationOf(turnedSteps(look.orientation, Degrees));
+        if (!bytes || !decodeJpegUprightInto(*bytes, 1, DctMethod::Default, placed, turned, take)) {
+            buffers.giveBack(std::move(turned));
+            return false;
+        }
+        markColorSpace(turned, look);
     } else if (kind == u"BMP") {
-        working = readBitmapFile(path).value_or(QImage());
+        const QImage working = readBitmapFile(path).value_or(QImage());
+        if (working.isNull())
+            return false;
+        const QSize turnedSize = Degrees == 180 ? working.size() : working.size().transposed();
+        turned = buffers.take(turnedSize, QImage::Format_RGB32);
+        if (!quarterTurnInto(working, Degrees, turned)) {
+            buffers.giveBack(std::move(turned));
+            return false;
+        }
+    } else {
+        return false;
     }
-    if (working.isNull())
-        return false;
-    const QSize turnedSize = Degrees == 180 ? working.size() : working.size().transposed();
-    QImage turned = buffers.take(turnedSize, QImage::Format_RGB32);
-    const bool done = quarterTurnInto(working, Degrees, turned);
-    buffers.giveBack(std::move(working));
-    if (!done)
-        return false;
     std::swap(RotatedBitmap, turned);
     buffers.giveBack(std::move(turned));
+    RotatedDegrees = Degrees;
     return true;
 }
 

@@ -107,7 +107,8 @@ void TFormPreViews::placeSlide(int slot, int file, ColorPanel *panel)
     const QString path = FilePath(ListBox1->item(file)->text());
     const QSize size = slotPlace(slot, panel).size();
     std::optional<SlidePicture> decoded = slideDecodes->take(path, size);
-    SlidePicture loaded = decoded ? std::move(*decoded) : loadSlide(path, size);
+    SlidePicture loaded
+        = decoded ? std::move(*decoded) : loadSlide(path, size, mainForm->ExifRotate);
     using Outcome = SlidePicture::Outcome;
     // A file that is no picture, or cannot be read, leaves its slot as it
     // was: normally hidden, a gap in the row.
@@ -179,7 +180,10 @@ bool TFormPreViews::slidePictureReady(ColorPanel *panel)
     std::vector<SlideDecodes::Job> jobs;
     for (int next = file; next < end; ++next)
         jobs.push_back({FilePath(ListBox1->item(next)->text()), size});
-    slideDecodes->start(jobs, loadSlide);
+    slideDecodes->start(
+        jobs, [load = loadSlide, upright = mainForm->ExifRotate](const QString &path, QSize size) {
+            return load(path, size, upright);
+        });
     return false;
 }
 

@@ -1,12 +1,25 @@
 #include "imaging/fittedcopy.h"
 
+#include "imaging/iccprofile.h"
+
 #include <QThreadPool>
 
 namespace {
 // Qt's smooth downscale averages every source pixel a target pixel covers.
+// Colours are converted after it, so only the pixels drawn cost anything.
 QImage scaledDown(const QImage &source, QSize size)
 {
-    return source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage copy = size == source.size()
+        ? source.copy()
+        : source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    copy.setColorSpace(source.colorSpace());
+    convertToSrgb(copy);
+    return copy;
+}
+
+bool shrinks(const QImage &source, QSize size)
+{
+    return source.width() > size.width() || source.height() > size.height();
 }
 } // namespace
 
@@ -24,7 +37,7 @@ FittedCopy::~FittedCopy()
 bool FittedCopy::wanted(const QImage &source, QSize size)
 {
     return !source.isNull() && !size.isEmpty()
-        && (source.width() > size.width() || source.height() > size.height());
+        && (shrinks(source, size) || needsSrgbConversion(source));
 }
 
 QImage FittedCopy::at(const QImage &source, QSize size)
@@ -34,7 +47,8 @@ QImage FittedCopy::at(const QImage &source, QSize size)
             forget();
         return {};
     }
-    const Key key {source.cacheKey(), size};
+    // Not shrunk, a picture in another colour space is converted at its own size.
+    const Key key {source.cacheKey(), shrinks(source, size) ? size : source.size()};
     if (madeFor == key)
         return copy;
     copy = QImage();

@@ -7,6 +7,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
@@ -103,6 +104,7 @@ struct DecodeJob {
     AllocateFn allocate;
     void *allocateContext;
     const std::atomic<bool> *stop; // checked while decoding when set
+    int orientation; // EXIF orientation the pixels are placed by; 0 or 1: as stored
     // results
     int fullWidth;
     int fullHeight;
@@ -120,6 +122,59 @@ void cmykRowToRgb32(unsigned char *row, int width)
         const unsigned c = p[0], m = p[1], y = p[2], k = p[3];
         const unsigned r = c * k / 255, g = m * k / 255, b = y * k / 255;
         out[x] = 0xff000000u | (r << 16) | (g << 8) | b;
+    }
+}
+
+bool transposes(int orientation)
+{
+    return orientation >= 5 && orientation <= 8;
+}
+
+// Places decoded rows first .. first + count - 1 of a w x h picture where
+// an EXIF orientation shows them. Turned, each picture column of a strip of
+// rows lands as a short run within one target row, so the writes stay in
+// the cache much as a plain decode's do.
+void placeRows(const JSAMPROW *rows, unsigned count, int first, int w, int h, int orientation,
+    unsigned char *pixels, std::size_t stride)
+{
+    const auto target = [&](int row) { return reinterpret_cast<quint32 *>(pixels + row * stride); };
+    if (!transposes(orientation)) {
+        for (unsigned i = 0; i < count; ++i) {
+            const auto *from = reinterpret_cast<const quint32 *>(rows[i]);
+            const int y = first + int(i);
+            quint32 *to = target(orientation == 2 ? y : h - 1 - y);
+            if (orientation == 4) {
+                std::memcpy(to, from, std::size_t(w) * 4);
+            } else {
+                for (int x = 0; x < w; ++x)
+                    to[w - 1 - x] = from[x];
+            }
+        }
+        return;
+    }
+    const bool fromRight = orientation == 7 || orientation == 8; // x runs up the target
+    const bool fromBottom = orientation == 6 || orientation == 7; // y runs leftwards
+    // Tiles of 8 x 8: eight source rows read in short runs, eight target
+    // rows written in short runs.
+    constexpr int kTile = 8;
+    const int n = int(count);
+    for (int x0 = 0; x0 < w; x0 += kTile) {
+        const int x1 = std::min(x0 + kTile, w);
+        for (int i0 = 0; i0 < n; i0 += kTile) {
+            const int i1 = std::min(i0 + kTile, n);
+            for (int x = x0; x < x1; ++x) {
+                quint32 *to = target(fromRight ? w - 1 - x : x);
+                if (fromBottom) {
+                    quint32 *at = to + (h - 1 - first);
+                    for (int i = i0; i < i1; ++i)
+                        at[-i] = reinterpret_cast<const quint32 *>(rows[i])[x];
+                } else {
+                    quint32 *at = to + first;
+                    for (int i = i0; i < i1; ++i)
+                        at[i] = reinterpret_cast<const quint32 *>(rows[i])[x];
+                }
+            }
+        }
     }
 }
 
@@ -187,8 +242,11 @@ bool runDecode(DecodeJob *job)
     jpeg_start_decompress(&cinfo);
     const int width = int(cinfo.output_width);
     const int height = int(cinfo.output_height);
+    const bool placed = job->orientation >= 2 && job->orientation <= 8;
     std::size_t stride = 0;
-    unsigned char *pixels = job->allocate(job->allocateContext, width, height, &stride);
+    unsigned char *pixels = transposes(job->orientation)
+        ? job->allocate(job->allocateContext, height, width, &stride)
+        : job->allocate(job->allocateContext, width, height, &stride);
     if (!pixels) {
         std::snprintf(job->message, sizeof job->message, "Not enough memory for a %dx%d picture",
             width, height);
@@ -196,14 +254,22 @@ bool runDecode(DecodeJob *job)
         return false;
     }
 
+    // Placed pixels go through a strip of rows of libjpeg's own memory, freed
+    // with the decoder on every path, placed once the strip is full: libjpeg
+    // gives a row or two at a time, and a turned row written alone touches a
+    // page of the target for every pixel.
+    constexpr unsigned kStripRows = 128;
+    JSAMPARRAY strip = placed ? (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo),
+                           JPOOL_IMAGE, JDIMENSION(width) * 4, kStripRows)
+                              : nullptr;
+    unsigned stripFirst = 0; // the picture row in strip[0]
     while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW rows[16];
+        JSAMPROW rows[kStripRows];
         const unsigned first = cinfo.output_scanline;
-        unsigned count = cinfo.output_height - first;
-        if (count > 16)
-            count = 16;
+        unsigned count = std::min(
+            cinfo.output_height - first, placed ? kStripRows - (first - stripFirst) : 16u);
         for (unsigned i = 0; i < count; ++i)
-            rows[i] = pixels + (first + i) * stride;
+            rows[i] = placed ? strip[first - stripFirst + i] : pixels + (first + i) * stride;
         const unsigned got = jpeg_read_scanlines(&cinfo, rows, count);
         if (got == 0) {
             // Cannot happen with an in-memory source, but never spin.
@@ -215,6 +281,12 @@ bool runDecode(DecodeJob *job)
         if (cmyk) {
             for (unsigned i = 0; i < got; ++i)
                 cmykRowToRgb32(rows[i], width);
+        }
+        const unsigned filled = first + got - stripFirst;
+        if (placed && (filled == kStripRows || cinfo.output_scanline == cinfo.output_height)) {
+            placeRows(
+                strip, filled, int(stripFirst), width, height, job->orientation, pixels, stride);
+            stripFirst += filled;
         }
     }
     // Skipping jpeg_finish_decompress on purpose: every pixel is in, and
@@ -380,7 +452,15 @@ std::optional<QSize> readJpegFileSize(const QString &path, QString *error)
 bool decodeJpegInto(QByteArrayView bytes, int scaleDenom, DctMethod dct, QImage &target,
     const std::function<QImage(QSize)> &takeBuffer, QString *error, const std::atomic<bool> *stop)
 {
+    return decodeJpegUprightInto(bytes, scaleDenom, dct, 1, target, takeBuffer, error, stop);
+}
+
+bool decodeJpegUprightInto(QByteArrayView bytes, int scaleDenom, DctMethod dct, int orientation,
+    QImage &target, const std::function<QImage(QSize)> &takeBuffer, QString *error,
+    const std::atomic<bool> *stop)
+{
     DecodeJob job = makeDecodeJob(bytes);
+    job.orientation = orientation;
     job.stop = stop;
     job.scaleDenom = normalisedScale(scaleDenom);
     job.fastDct = dct == DctMethod::FastInteger;

@@ -63,6 +63,13 @@ bool decodeJpegInto(QByteArrayView bytes, int scaleDenom, DctMethod dct, QImage 
     const std::function<QImage(QSize)> &takeBuffer, QString *error = nullptr,
     const std::atomic<bool> *stop = nullptr);
 
+// The same, with the pixels placed as an EXIF orientation (1 to 8) shows
+// them as they are decoded: target gets the upright size, at the cost of a
+// plain decode rather than a decode and a turn.
+bool decodeJpegUprightInto(QByteArrayView bytes, int scaleDenom, DctMethod dct, int orientation,
+    QImage &target, const std::function<QImage(QSize)> &takeBuffer, QString *error = nullptr,
+    const std::atomic<bool> *stop = nullptr);
+
 // Decodes at one eighth with the fast DCT, as a slide is shown, reading
 // only the scans of a progressive file that the eighth needs: the same
 // pixels as decodeJpeg(bytes, 8, DctMethod::FastInteger), at a fraction of

@@ -1,7 +1,9 @@
 #include "imaging/slidepicture.h"
 
 #include "imaging/bitmapsampling.h"
+#include "imaging/iccprofile.h"
 #include "imaging/jpegcodec.h"
+#include "imaging/jpeglook.h"
 #include "imaging/picturefile.h"
 #include "imaging/pictureheaders.h"
 #include "system/filenames.h"
@@ -48,7 +50,7 @@ MemoryBudget &slideMemory()
     return budget;
 }
 
-SlidePicture readSlidePicture(const QString &path, QSize slideSize)
+SlidePicture readSlidePicture(const QString &path, QSize slideSize, bool upright)
 {
     using Outcome = SlidePicture::Outcome;
     const QString kind = fileKind(QFileInfo(path).fileName());
@@ -64,7 +66,14 @@ SlidePicture readSlidePicture(const QString &path, QSize slideSize)
         auto image = decodeJpegSlide(*bytes);
         if (!image)
             return {Outcome::Undecodable, {}};
-        return ready(std::move(*image), slideSize);
+        // Scaled first, so the turn and the colours cost only the slide's pixels.
+        const JpegLook look = readJpegLook(*bytes, upright);
+        QImage slide = fittedToSlide(std::move(*image), look.shownSize(slideSize));
+        QImage spare;
+        if (!applyJpegLook(slide, look, spare))
+            return {Outcome::Undecodable, {}};
+        convertToSrgb(slide);
+        return {Outcome::Ready, Picture::bitmap(std::move(slide))};
     }
     if (kind == u"BMP") {
         const auto file = openPictureFile(path);

@@ -31,5 +31,6 @@ MemoryBudget &slideMemory();
 
 // Values in, a value out, no window touched: safe to run on any thread. A
 // bitmap larger than kBitmapSampledAbovePixels is read by sampling, never
-// held whole.
-SlidePicture readSlidePicture(const QString &path, QSize slideSize);
+// held whole. A JPEG is made upright by its orientation tag when `upright`,
+// and its colours converted to sRGB from an embedded profile.
+SlidePicture readSlidePicture(const QString &path, QSize slideSize, bool upright = true);

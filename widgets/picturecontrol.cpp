@@ -54,7 +54,11 @@ void PictureControl::paintEvent(QPaintEvent *)
     const QSize pixels = (QSizeF(target.size()) * devicePixelRatioF()).toSize();
     const QImage copy = fitted.at(shown.image, pixels);
     if (!copy.isNull()) {
-        painter.drawImage(target, copy); // the same size in device pixels: a blit
+        // The same size in device pixels, a blit; a converted picture drawn
+        // larger than it is, stretched.
+        if (copy.size() != pixels)
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(target, copy);
         return;
     }
     // Until a large picture's copy is ready it is sampled as it is drawn.
