@@ -1,12 +1,16 @@
 // Writes the fuzzers' seed corpora, or the inputs of the regression corpus:
 //
-//     bw_makecorpus seeds DIR     DIR/jpeg, DIR/bitmap, DIR/icon, DIR/settings
+//     bw_makecorpus seeds DIR     DIR/jpeg, DIR/bitmap, DIR/icon, DIR/settings,
+//                                 DIR/exif
 //     bw_makecorpus regressions DIR
 //         DIR/jpeg/bomb-*.jpg, DIR/bitmap/bomb-*.bmp, DIR/settings/*.reg:
-//         the inputs that failed before the fixes, for the regression corpus
+//         the inputs that failed before the fixes, for the regression corpus;
+//         DIR/exif/*.jpg: damaged and hostile Exif blocks the reader must
+//         read as 1 without reading outside their marker
 //
 // Every file is made here, from pictures drawn here.
 #include "hostilefiles.h"
+#include "support/metadatafiles.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -386,8 +390,71 @@ void writeSettingsSeeds(const Writer &put)
     put("empty.reg", QByteArray());
 }
 
+ExifFields exifFields(int orientation, bool bigEndian, const QByteArray &make = {})
+{
+    ExifFields fields;
+    fields.orientation = orientation;
+    fields.bigEndian = bigEndian;
+    fields.make = make;
+    return fields;
+}
+
+void writeExifSeeds(const Writer &put)
+{
+    const QByteArray plain = writeJpeg(drawing(QSize(16, 8)), {});
+    for (int value = 1; value <= 8; ++value) {
+        put(QStringLiteral("orientation-%1-ii.jpg").arg(value),
+            withExif(plain, exifFields(value, false)));
+        put(QStringLiteral("orientation-%1-mm.jpg").arg(value),
+            withExif(plain, exifFields(value, true)));
+    }
+    ExifFields camera = exifFields(6, true, "Brindle Optics");
+    camera.dateTimeOriginal = "2024:05:01 10:20:30";
+    put("camera.jpg", withExif(plain, camera));
+    put("no-orientation.jpg", withExif(plain, exifFields(0, false, "Brindle")));
+}
+
+void putLittleEndian(QByteArray &bytes, qsizetype at, quint32 value, int size)
+{
+    for (int i = 0; i < size; ++i)
+        bytes[at + i] = char((value >> (8 * i)) & 0xff);
+}
+
+void writeExifRegressions(const Writer &put)
+{
+    const QByteArray plain = writeJpeg(drawing(QSize(16, 8)), {});
+    const QByteArray body = exifBody(exifFields(6, false, "Brindle"));
+    constexpr qsizetype kIfd0Offset = 6 + 4;
+    constexpr qsizetype kIfd0 = 6 + 8;
+    const auto changed = [&](const std::function<void(QByteArray &)> &change) {
+        QByteArray bytes = body;
+        change(bytes);
+        return withMarkers(plain, jpegMarker(0xe1, bytes));
+    };
+    put("ifd0-beyond-the-marker.jpg",
+        changed([](QByteArray &b) { putLittleEndian(b, kIfd0Offset, 0x7ffffff0u, 4); }));
+    put("ifd0-at-its-own-pointer.jpg",
+        changed([](QByteArray &b) { putLittleEndian(b, kIfd0Offset, 4, 4); }));
+    put("huge-entry-count.jpg",
+        changed([](QByteArray &b) { putLittleEndian(b, kIfd0, 0xffff, 2); }));
+    put("truncated-directory.jpg", changed([](QByteArray &b) { b.truncate(kIfd0 + 2 + 12 + 5); }));
+    // The next directory pointing back at IFD0: never followed.
+    put("next-directory-loop.jpg",
+        changed([](QByteArray &b) { putLittleEndian(b, kIfd0 + 2 + 2 * 12, 8, 4); }));
+    put("orientation-as-long.jpg",
+        changed([](QByteArray &b) { putLittleEndian(b, kIfd0 + 2 + 12 + 2, 4, 2); }));
+    // The marker says it ends before the Orientation entry that follows.
+    QByteArray shortMarker = jpegMarker(0xe1, body);
+    const int shorter = int(kIfd0 + 2 + 12 + 2);
+    shortMarker[2] = char(shorter >> 8);
+    shortMarker[3] = char(shorter & 0xff);
+    put("marker-shorter-than-its-block.jpg", withMarkers(plain, shortMarker));
+    put("marker-beyond-the-file.jpg", withExif(plain, exifFields(6, true)).left(24));
+}
+
 void writeRegressions(const QString &dir)
 {
+    writeExifRegressions(Writer(dir + QStringLiteral("/exif")));
     using hostile::Sampling;
     const Writer jpeg(dir + QStringLiteral("/jpeg"));
     jpeg("bomb-progressive-65498x31256.jpg",
@@ -436,5 +503,6 @@ int main(int argc, char *argv[])
     writeBitmapSeeds(Writer(dir + QStringLiteral("/bitmap")));
     writeIconSeeds(Writer(dir + QStringLiteral("/icon")));
     writeSettingsSeeds(Writer(dir + QStringLiteral("/settings")));
+    writeExifSeeds(Writer(dir + QStringLiteral("/exif")));
     return 0;
 }

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QtGlobal>
+
+// The EXIF Orientation of a JPEG's bytes, and where its value lies.
+struct ExifOrientation {
+    int value = 1; // 1 to 8; 1 when absent, damaged or out of range
+    qsizetype offset
+        = -1; // offset in the bytes of the tag's 2-byte value; -1 when value is not read from a tag
+    bool bigEndian = false; // the byte order of that value (TIFF "MM")
+};
+
+// Our own small reader rather than libexif or exiv2: a lossless save must
+// set the tag to 1 in place and keep every other metadata byte, and those
+// libraries only rewrite the whole block. It is bounded: only the markers
+// before the first scan, only the first APP1 that starts "Exif\0\0", only
+// IFD0's entries, every offset checked against that marker's length, and
+// the one pointer (to IFD0) followed once, so it cannot loop nor read
+// outside the marker.
+ExifOrientation readExifOrientation(QByteArrayView jpeg);

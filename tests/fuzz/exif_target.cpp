@@ -1,0 +1,37 @@
+// The EXIF Orientation reader: any bytes give a value from 1 to 8; a value
+// read from a tag lies, in the byte order said, at the offset given, within
+// the bytes, and setting it there in place reads back.
+#include "fuzzcheck.h"
+
+#include "imaging/exiforientation.h"
+
+#include <QByteArray>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    const ExifOrientation read = readExifOrientation(bytes);
+    noteOutcome(QByteArray::number(read.value)
+        + (read.offset < 0       ? "-"
+                : read.bigEndian ? "M"
+                                 : "I"));
+    require(read.value >= 1 && read.value <= 8, "a value out of range");
+    if (read.offset < 0) {
+        require(read.value == 1, "a value other than 1 without a tag");
+        return 0;
+    }
+    require(read.offset + 2 <= bytes.size(), "the value lies outside the bytes");
+    const qsizetype high = read.bigEndian ? read.offset : read.offset + 1;
+    const qsizetype low = read.bigEndian ? read.offset + 1 : read.offset;
+    require(bytes[high] == 0 && int(static_cast<unsigned char>(bytes[low])) == read.value,
+        "the bytes at the offset hold another value");
+    // A lossless save sets the value to 1 where it lies, nothing else.
+    for (const int value : {1, 8}) {
+        bytes[low] = char(value);
+        const ExifOrientation again = readExifOrientation(bytes);
+        require(again.value == value && again.offset == read.offset
+                && again.bigEndian == read.bigEndian,
+            "a value set in place reads otherwise");
+    }
+    return 0;
+}
