@@ -4,6 +4,7 @@
 #include "imaging/jpegcodec.h"
 #include "imaging/losslessturn.h"
 #include "support/jpegfiles.h"
+#include "support/metadatafiles.h"
 #include "support/taggedjpeg.h"
 
 #include <QProcess>
@@ -251,12 +252,14 @@ void TstLosslessTurn::everyMarkerIsKept_data()
     const QByteArray plain = encodeJpeg(detailedPicture(QSize(32, 32))).value();
     const QByteArray progressive = multiScanJpeg(detailedPicture(QSize(32, 32)));
     const QList<QByteArray> metadata {
-        exifSegment({6, false}), xmpSegment(), iccSegment(), comment("a comment the camera wrote")};
+        jpegMarker(0xE1, exifBody({6, false, "Camera", "2024:05:17 10:42:07"})), xmpSegment(),
+        iccSegment(), comment("a comment the camera wrote")};
     QTest::newRow("after JFIF") << withTestSegments(plain, metadata);
     QTest::newRow("progressive") << withTestSegments(progressive, metadata);
     const qsizetype jfifEnd = 4 + ((uchar(plain[4]) << 8) | uchar(plain[5]));
     QTest::newRow("big-endian EXIF, no JFIF") << withTestSegments(
-        plain.left(2) + plain.mid(jfifEnd), {exifSegment({8, true}), iccSegment()});
+        plain.left(2) + plain.mid(jfifEnd),
+        {jpegMarker(0xE1, exifBody({8, true, "Camera", "2024:05:17 10:42:07"})), iccSegment()});
 }
 
 void TstLosslessTurn::everyMarkerIsKept()

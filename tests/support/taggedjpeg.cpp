@@ -1,50 +1,10 @@
 #include "support/taggedjpeg.h"
 
 #include <QColorSpace>
-#include <QtEndian>
 
 #include <turbojpeg.h>
 
 namespace {
-
-class TiffWriter {
-public:
-    explicit TiffWriter(bool bigEndian) : big(bigEndian) { }
-    void u16(quint16 value)
-    {
-        char bytes[2];
-        if (big)
-            qToBigEndian(value, bytes);
-        else
-            qToLittleEndian(value, bytes);
-        data.append(bytes, 2);
-    }
-    void u32(quint32 value)
-    {
-        char bytes[4];
-        if (big)
-            qToBigEndian(value, bytes);
-        else
-            qToLittleEndian(value, bytes);
-        data.append(bytes, 4);
-    }
-    void entry(quint16 tag, quint16 type, quint32 count, quint32 valueOrOffset)
-    {
-        u16(tag);
-        u16(type);
-        u32(count);
-        if (type == 3 && count == 1) { // a SHORT sits left-justified in the field
-            u16(quint16(valueOrOffset));
-            u16(0);
-        } else {
-            u32(valueOrOffset);
-        }
-    }
-    QByteArray data;
-
-private:
-    bool big;
-};
 
 QByteArray segment(int marker, const QByteArray &body)
 {
@@ -57,39 +17,6 @@ QByteArray segment(int marker, const QByteArray &body)
 }
 
 } // namespace
-
-QByteArray exifSegment(const ExifFields &fields)
-{
-    constexpr quint16 kAscii = 2, kShort = 3, kLong = 4;
-    const QByteArray make = fields.make + '\0';
-    const QByteArray date = fields.dateTimeOriginal + '\0';
-    const quint16 ifd0Count = fields.orientation ? 3 : 2;
-    // Offsets count from the TIFF header: header 8, IFD0, its data, the
-    // EXIF IFD, its data.
-    const quint32 ifd0 = 8;
-    const quint32 makeAt = ifd0 + 2 + 12 * ifd0Count + 4;
-    const quint32 exifIfd = makeAt + quint32(make.size()) + (make.size() % 2);
-    const quint32 dateAt = exifIfd + 2 + 12 + 4;
-
-    TiffWriter tiff(fields.bigEndian);
-    tiff.data = fields.bigEndian ? QByteArray("MM", 2) : QByteArray("II", 2);
-    tiff.u16(42);
-    tiff.u32(ifd0);
-    tiff.u16(ifd0Count);
-    tiff.entry(0x010F, kAscii, quint32(make.size()), makeAt);
-    if (fields.orientation)
-        tiff.entry(0x0112, kShort, 1, quint32(fields.orientation));
-    tiff.entry(0x8769, kLong, 1, exifIfd);
-    tiff.u32(0);
-    tiff.data += make;
-    if (make.size() % 2)
-        tiff.data += '\0';
-    tiff.u16(1);
-    tiff.entry(0x9003, kAscii, quint32(date.size()), dateAt);
-    tiff.u32(0);
-    tiff.data += date;
-    return segment(0xE1, QByteArray("Exif\0\0", 6) + tiff.data);
-}
 
 QByteArray xmpSegment(const QByteArray &creator)
 {

@@ -4,19 +4,9 @@
 #include <QImage>
 #include <QList>
 
-// JPEG files as cameras and phones write them: an APP1 EXIF block made by
-// hand (IFD0 with Make and Orientation, an EXIF sub-IFD holding
-// DateTimeOriginal), XMP and an ICC profile, put into files of our encoder.
+// Metadata and lays of JPEG files as cameras and phones write them, beside
+// the EXIF blocks of support/metadatafiles.h.
 
-struct ExifFields {
-    int orientation = 1; // 0 leaves the tag out
-    bool bigEndian = false; // "MM" rather than "II"
-    QByteArray make = "Brindlewick Camera";
-    QByteArray dateTimeOriginal = "2024:05:17 10:42:07";
-};
-
-// The whole APP1 segment (marker, length, "Exif\0\0", TIFF data).
-QByteArray exifSegment(const ExifFields &fields);
 // An APP1 XMP packet naming `creator`.
 QByteArray xmpSegment(const QByteArray &creator = "Brindlewick test");
 // An APP2 ICC_PROFILE segment holding Qt's sRGB profile in one chunk.
