@@ -189,6 +189,8 @@ public:
         QString path;
         QString kind; // FileKind of its name
         Picture picture;
+        int turn = 0; // degrees the user turned it clockwise from how it was shown
+        bool upright = false; // shown as its EXIF Orientation says
     };
     // fileops/save.cpp
     void Save1Click(QObject *sender);

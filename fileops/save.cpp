@@ -5,6 +5,8 @@
 #include "dialogs/dialogs.h"
 #include "fileops/conversion.h"
 #include "fileops/selection.h"
+#include "imaging/exiforientation.h"
+#include "imaging/picture.h"
 #include "system/atomicwrite.h"
 #include "system/fileattributes.h"
 #include "widgets/busycursor.h"
@@ -29,6 +31,24 @@ constexpr std::array<SaveEntry, 4> kSaveEntries {{
     {u"BMP", u"BMP Image File (*.bmp)|*.bmp"},
     {u"ICO", u"ICO Image File (*.ico)|*.ico"},
 }};
+
+bool isJpegKind(const QString &kind)
+{
+    return kind == u"JPG" || kind == u"JPEG";
+}
+
+// A JPEG photo the user turned is written from its own compressed data,
+// read afresh as every turn reads it, so nothing of the photo is lost.
+std::optional<QByteArray> fileData(const TFormPreViews::ShownFile &from, const QString &toKind)
+{
+    if (from.turn == 0 || !isJpegKind(from.kind) || !isJpegKind(toKind))
+        return pictureFileData(from.picture, toKind);
+    const auto original = readJpegFileBytes(from.path);
+    if (!original)
+        return std::nullopt;
+    const int orientation = from.upright ? readExifOrientation(*original).value : 1;
+    return turnedJpegFileData(*original, orientation, from.turn, from.picture.image);
+}
 
 void reportWriteFailure()
 {
@@ -116,7 +136,7 @@ void TFormPreViews::WritePicture(
 
     bool written = false;
     // Encoding and writing a large picture take a while.
-    if (const BusyCursor busy; const auto data = pictureFileData(From.picture, ToKind)) {
+    if (const BusyCursor busy; const auto data = fileData(From, ToKind)) {
         // A read-only target is made writable first; if it stays read-only
         // the write below refuses it and the failure is reported.
         if (target.isFile())
