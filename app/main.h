@@ -68,7 +68,8 @@ public:
             *N9 = nullptr, *Size31 = nullptr, *Size21 = nullptr, *Size11 = nullptr, *N6 = nullptr,
             *ButtonColor = nullptr, *PreViewPanel1 = nullptr, *PanelSlides1 = nullptr,
             *ButtonNavigateViewColor1 = nullptr, *WindowsDisk = nullptr, *Directory = nullptr,
-            *Filter = nullptr, *Filepanel = nullptr, *Pause1 = nullptr;
+            *Filter = nullptr, *Filepanel = nullptr, *Pause1 = nullptr, *N7 = nullptr,
+            *ExifRotate1 = nullptr;
     QMenu *N11 = nullptr;
     QAction *N21 = nullptr, *Tuda1 = nullptr, *Suda1 = nullptr, *N14 = nullptr, *Initial = nullptr,
             *Left1 = nullptr, *Right1 = nullptr, *Turn = nullptr, *JPG1 = nullptr,
@@ -87,6 +88,7 @@ public:
     bool CoverOpen = false;
     bool BrowserOpen = false;
     bool CloseRequested = false; // the settings could not be read: the program ends
+    bool ExifRotate = true; // JPEGs are shown upright by their EXIF Orientation ("exifrotate")
     // Makes the key that each settings operation opens afresh; tests put one
     // here that gives up on a held lock sooner.
     std::function<std::unique_ptr<SettingsKey>()> SettingsKeyMaker
@@ -154,6 +156,10 @@ public:
     void Pause1Click(QObject *sender);
     // main_history.cpp
     void N8Click(QObject *sender);
+    // main_orientation.cpp
+    void ExifRotate1Click(QObject *sender);
+    void SetExifRotate(bool on); // stores it, checks both windows' items, shows anew
+    void MarkExifRotate(); // check marks of both windows' items
     // settings.cpp
     QString ReadSettingString(const QString &name);
     void WriteSettingString(const QString &name, const QString &text);

@@ -257,6 +257,10 @@ void TForm1::createMenus()
     Filepanel
         = addItem(N2, QStringLiteral("Панели файлов фото и окна истории"), &TForm1::FilepanelClick);
     Pause1 = addItem(N2, QStringLiteral("Панели выбора паузы и информации"), &TForm1::Pause1Click);
+    N7 = N2->addSeparator();
+    ExifRotate1 = addItem(N2, QStringLiteral("Поворачивать по EXIF"), &TForm1::ExifRotate1Click);
+    ExifRotate1->setCheckable(true);
+    ExifRotate1->setChecked(ExifRotate);
 
     N11 = MainMenu1->addMenu(QStringLiteral("&Средства"));
     N21 = addTitle(N11, QStringLiteral("=== Листать фото и слайды: ==="));

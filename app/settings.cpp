@@ -151,7 +151,8 @@ void TForm1::LoadSettings(const QString &StartFolder)
         .number(QStringLiteral("compres"), 0)
         .number(QStringLiteral("slides"), 2)
         .string(QStringLiteral("dirprogramm"), StartFolder)
-        .number(QStringLiteral("numhistory"), 0);
+        .number(QStringLiteral("numhistory"), 0)
+        .number(QStringLiteral("exifrotate"), 1);
     for (int slot = 0; slot < 20; ++slot)
         defaults.string(QStringLiteral("namedir%1").arg(slot, 2, 10, QLatin1Char('0')), QString());
     key->write(defaults);
@@ -192,6 +193,12 @@ void TForm1::applyStoredSettings(const SettingValues &stored)
     const auto maximized = stored.value(QStringLiteral("maximized"));
     if (maximized && maximized->kind == SettingValue::Kind::DWord && maximized->number != 0)
         setWindowState(windowState() | Qt::WindowMaximized);
+
+    // Missing from files written before it existed: on, as at a first run.
+    const auto exifRotate = stored.value(QStringLiteral("exifrotate"));
+    ExifRotate
+        = !exifRotate || exifRotate->kind != SettingValue::Kind::DWord || exifRotate->number != 0;
+    MarkExifRotate();
 
     SpeedButton3->setDownState(get("down1") != 0);
     Panel->setColor(get("buttonpanel"));

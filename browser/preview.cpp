@@ -196,6 +196,9 @@ void TFormPreViews::createPopupMenu()
         = addItem(QStringLiteral("Средний размер слайдов"), 0, &TFormPreViews::AverangeSlide1Click);
     BigSlide1
         = addItem(QStringLiteral("Максимальный размер слайдов"), 0, &TFormPreViews::BigSlide1Click);
+    ExifRotate1
+        = addItem(QStringLiteral("Поворачивать по EXIF"), 0, &TFormPreViews::ExifRotate1Click);
+    ExifRotate1->setCheckable(true);
     N6 = PopupMenu1->addSeparator();
     FullSize1 = addItem(QStringLiteral("Без компрессии"), 0, &TFormPreViews::FullSize1Click);
     HalfSize1 = addItem(QStringLiteral("1/2"), 1, &TFormPreViews::FullSize1Click);
@@ -256,6 +259,7 @@ void TFormPreViews::FormCreate()
     setBackgroundColor(FilterComboBox1, mainForm->ReadSettingInt(QStringLiteral("filterfile")));
     setBackgroundColor(ListBox1, mainForm->ReadSettingInt(QStringLiteral("filepanel")));
     MarkJpegScale();
+    ExifRotate1->setChecked(mainForm->ExifRotate);
 
     SlideSize = mainForm->ReadSettingInt(QStringLiteral("slides"));
     NavigatorMode = 1;

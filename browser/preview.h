@@ -59,7 +59,8 @@ public:
             *Study1 = nullptr, *Nature1 = nullptr, *SmallSlide1 = nullptr,
             *AverangeSlide1 = nullptr, *BigSlide1 = nullptr, *N6 = nullptr, *FullSize1 = nullptr,
             *HalfSize1 = nullptr, *QuarterSize1 = nullptr, *EighthSize1 = nullptr, *N14 = nullptr,
-            *CopyClip1 = nullptr, *Save1 = nullptr, *Save2 = nullptr, *Delete1 = nullptr;
+            *CopyClip1 = nullptr, *Save1 = nullptr, *Save2 = nullptr, *Delete1 = nullptr,
+            *ExifRotate1 = nullptr;
 
     // State.
     TForm1 *MainWindowHandle = nullptr; // told when this window closes
@@ -162,6 +163,10 @@ public:
     void RightRotate1Click(QObject *sender);
     void Turn1Click(QObject *sender);
     void InitialPlaceClick(QObject *sender);
+    // orientation.cpp
+    void ExifRotate1Click(QObject *sender);
+    // The item was turned on or off: the picture and the slides are shown anew.
+    void ExifRotateChanged();
     // timer.cpp
     void Timer1Timer(QObject *sender);
     // slides.cpp

@@ -93,6 +93,8 @@ private slots:
     void maximisedAtCloseStartsMaximised();
     void storedMaximisedState_data();
     void storedMaximisedState();
+    void storedExifRotate_data();
+    void storedExifRotate();
     void unwritableKey();
     void failedWriteAtCloseStillCloses();
     void writesShowTheBusyCursor();
@@ -184,14 +186,15 @@ void TstSettings::firstStartWritesDefaults()
 {
     const auto form = startedForm();
 
-    QCOMPARE(storedValueCount(), 40);
+    QCOMPARE(storedValueCount(), 41);
     const QSize screen = QGuiApplication::primaryScreen()->size();
     const QList<std::pair<const char *, qint32>> integers {{"left", 50}, {"top", 50},
         {"width", screen.width() - 100}, {"height", screen.height() - 100}, {"down1", 0},
         {"pausa", 3}, {"compres", 0}, {"slides", 2}, {"numhistory", 0}, {"buttonpanel", kDesigned},
         {"panelphoto", kDesigned}, {"listdir", kDesigned}, {"filepanel", kDesigned},
         {"navpancolor", kDesigned}, {"windowsdisk", kDesigned}, {"directory", kDesigned},
-        {"filterfile", kDesigned}, {"pauzacolor", kDesigned}, {"panelslides", kDesigned}};
+        {"filterfile", kDesigned}, {"pauzacolor", kDesigned}, {"panelslides", kDesigned},
+        {"exifrotate", 1}};
     for (const auto &[name, value] : integers) {
         const auto stored = storedValue(QString::fromLatin1(name));
         QVERIFY2(stored && stored->kind == SettingValue::Kind::DWord, name);
@@ -493,6 +496,38 @@ void TstSettings::maximisedAtCloseStartsMaximised()
     QVERIFY(box->shown().isEmpty());
 }
 
+void TstSettings::storedExifRotate_data()
+{
+    QTest::addColumn<QString>("stored"); // "none": the value is missing
+    QTest::addColumn<bool>("on");
+    QTest::newRow("missing, as from before the item: on") << QStringLiteral("none") << true;
+    QTest::newRow("0: off") << QStringLiteral("0") << false;
+    QTest::newRow("1: on") << QStringLiteral("1") << true;
+    QTest::newRow("a string: on") << QStringLiteral("text") << true;
+}
+
+void TstSettings::storedExifRotate()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, on);
+
+    startedForm();
+    removeStoredValue(QStringLiteral("exifrotate"));
+    bool isNumber = false;
+    const int number = stored.toInt(&isNumber);
+    if (isNumber)
+        storeInt(QStringLiteral("exifrotate"), number);
+    else if (stored != u"none")
+        storeString(QStringLiteral("exifrotate"), stored);
+
+    const auto form = startedForm();
+    QCOMPARE(form->ExifRotate, on);
+    QVERIFY(form->ExifRotate1->isCheckable());
+    QCOMPARE(form->ExifRotate1->isChecked(), on);
+    QCOMPARE(form->ExifRotate1->text(), QStringLiteral("Поворачивать по EXIF"));
+    QVERIFY(box->shown().isEmpty());
+}
+
 void TstSettings::storedMaximisedState_data()
 {
     QTest::addColumn<QString>("stored"); // "none": the value is missing
@@ -612,13 +647,13 @@ void TstSettings::eachOperationPassesOverTheKeyOnce()
     form.FormCreate();
     QCOMPARE(use.reads, startReads);
     QCOMPARE(use.busyAtWrites.size(), startWrites);
-    QCOMPARE(storedValueCount(), 40);
+    QCOMPARE(storedValueCount(), 41);
 
     use = {};
     form.SaveWindowSettings();
     QCOMPARE(use.reads, 0);
     QCOMPARE(use.busyAtWrites.size(), 1);
-    QCOMPARE(storedValueCount(), 41);
+    QCOMPARE(storedValueCount(), 42);
 }
 
 void TstSettings::tooLargeFileSetAsideAtStart()
@@ -648,7 +683,7 @@ void TstSettings::tooLargeFileSetAsideAtStart()
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QVERIFY(kept.readAll() == large);
     // The defaults took its place.
-    QCOMPARE(storedValueCount(), 40);
+    QCOMPARE(storedValueCount(), 41);
     QCOMPARE(storedValue(QStringLiteral("buttonpanel"))->number, quint32(kDesigned));
     QVERIFY(QFileInfo(programKeyPath()).size() < 4096);
 

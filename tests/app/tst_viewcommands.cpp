@@ -31,6 +31,8 @@ private slots:
     void slideSizeItems_data();
     void slideSizeItems();
     void modeItemsApplyTheCurrentModeAgain();
+    void exifRotateItems_data();
+    void exifRotateItems();
     void colorItems_data();
     void colorItems();
     void colorDialogStartsFromTheColorShown_data();
@@ -180,6 +182,33 @@ void TstViewCommands::slideSizeItems()
     QCOMPARE(browser.SlideSize, size);
     QCOMPARE(qint32(storedValue(QStringLiteral("slides"))->number), size);
     QCOMPARE(browser.Panel2->height(), browser.Panel->height() / (size + 5));
+}
+
+void TstViewCommands::exifRotateItems_data()
+{
+    QTest::addColumn<bool>("fromPopup");
+    QTest::newRow("main menu") << false;
+    QTest::newRow("browser's popup") << true;
+}
+
+// Each item turns the setting over, stores it, and keeps both check marks.
+void TstViewCommands::exifRotateItems()
+{
+    QFETCH(bool, fromPopup);
+
+    TFormPreViews &browser = openFolder(1);
+    QVERIFY(form->ExifRotate && form->ExifRotate1->isChecked() && browser.ExifRotate1->isChecked());
+    QAction *item = fromPopup ? browser.ExifRotate1 : form->ExifRotate1;
+    for (const bool on : {false, true}) {
+        item->trigger();
+        settle();
+        QCOMPARE(form->ExifRotate, on);
+        QCOMPARE(qint32(storedValue(QStringLiteral("exifrotate"))->number), on ? 1 : 0);
+        QCOMPARE(form->ExifRotate1->isChecked(), on);
+        QCOMPARE(browser.ExifRotate1->isChecked(), on);
+        QCOMPARE(browser.ListBox1->currentRow(), 0);
+        QVERIFY(!browser.Image1->picture().isEmpty());
+    }
 }
 
 void TstViewCommands::modeItemsApplyTheCurrentModeAgain()
