@@ -74,6 +74,7 @@ public:
     bool LayoutReady = false; // the layout may run
     bool ModeSwitchPending = false; // SetViewMode ran; the timer completes it
     QImage RotatedBitmap; // result of the last turn
+    int RotatedDegrees = 0; // that turn, clockwise from the picture as shown
     int NavigatorMode = 1; // 1 wide, 2 narrow, 3 hidden
     int JpegScale = 0; // 0 full, 1 half, 2 quarter, 3 eighth
     int SlideWidth = 0;
@@ -200,6 +201,8 @@ public:
     // fileops/save.cpp
     void Save1Click(QObject *sender);
     void Save2Click(QObject *sender);
+    // What a save command takes of the file `name` as it is shown now.
+    ShownFile shownFileNow(const QString &name) const;
     // Writes `From`'s picture as `ToKind` to the full path `Target`.
     void WritePicture(const ShownFile &From, const QString &ToKind, const QString &Target);
     // The folder shown still exists; else the save failure is reported.

@@ -47,6 +47,7 @@ bool TFormPreViews::RotatePicture(int Degrees)
     if (!done)
         return false;
     std::swap(RotatedBitmap, turned);
+    RotatedDegrees = Degrees;
     buffers.giveBack(std::move(turned));
     return true;
 }

@@ -2,6 +2,8 @@
 // checks, conversion and write behind both.
 #include "browser/preview.h"
 
+#include "app/main.h"
+
 #include "dialogs/dialogs.h"
 #include "fileops/conversion.h"
 #include "fileops/selection.h"
@@ -60,6 +62,16 @@ void reportWriteFailure()
 
 } // namespace
 
+TFormPreViews::ShownFile TFormPreViews::shownFileNow(const QString &name) const
+{
+    ShownFile shown {FilePath(name), FileKind(name), Image1->picture()};
+    // A JPEG file shown as a bitmap is shown turned.
+    if (isJpegKind(shown.kind) && shown.picture.kind == Picture::Kind::Bitmap)
+        shown.turn = RotatedDegrees;
+    shown.upright = mainForm->ExifRotate;
+    return shown;
+}
+
 bool TFormPreViews::folderStillThere()
 {
     // Moved or deleted since it was listed, the dialog would open on the
@@ -77,7 +89,7 @@ void TFormPreViews::Save1Click(QObject *)
     if (!name.contains(u'.') || !showsCurrentFile() || !folderStillThere())
         return;
     // Taken before the dialog: the view may move on while it is open.
-    const ShownFile from {FilePath(name), FileKind(name), Image1->picture()};
+    const ShownFile from = shownFileNow(name);
     for (const SaveEntry &entry : kSaveEntries) {
         if (entry.kind == from.kind)
             SavePictureDialog1.Filter = entry.filter.toString();
@@ -94,7 +106,7 @@ void TFormPreViews::Save2Click(QObject *)
     const QString name = selectedFileName(*ListBox1);
     if (!name.contains(u'.') || !showsCurrentFile() || !folderStillThere())
         return;
-    const ShownFile from {FilePath(name), FileKind(name), Image1->picture()};
+    const ShownFile from = shownFileNow(name);
     QStringList entries;
     for (const SaveEntry &entry : kSaveEntries)
         entries << entry.filter.toString();

@@ -153,7 +153,7 @@ private slots:
     void saveOffersTheFilesOwnKind_data();
     void saveOffersTheFilesOwnKind();
     void saveWritesJpegBytesBack();
-    void saveAfterTurnEncodesTheTurnedPicture();
+    void saveAfterTurnTurnsTheFileWithoutLoss();
     void saveAs_data();
     void saveAs();
     void pointlessConversions_data();
@@ -183,6 +183,8 @@ private slots:
     void aFolderGoneIsNotSavedIntoItsParent();
     void longNamesAreSaved_data();
     void longNamesAreSaved();
+    void turnRightThenSave_data();
+    void turnRightThenSave();
     void turnedJpegIsTurnedWithoutLoss_data();
     void turnedJpegIsTurnedWithoutLoss();
     void raggedSizeIsEncodedWithItsMetadata_data();
@@ -303,7 +305,7 @@ void TstSave::saveWritesJpegBytesBack()
     QCOMPARE(fixture->box->shown().size(), 1);
 }
 
-void TstSave::saveAfterTurnEncodesTheTurnedPicture()
+void TstSave::saveAfterTurnTurnsTheFileWithoutLoss()
 {
     write(QStringLiteral("b.jpg"), QSize(64, 48));
     const QByteArray stored = contents(path(QStringLiteral("b.jpg")));
@@ -316,7 +318,8 @@ void TstSave::saveAfterTurnEncodesTheTurnedPicture()
     browser->Save1Click(nullptr);
     const QByteArray saved = contents(path(QStringLiteral("b.jpg")));
     QVERIFY(saved != stored);
-    QVERIFY(baselineQuality90(saved));
+    QCOMPARE(
+        decodeJpeg(saved, 1).value(), decodeJpeg(turboTransform(stored, TJXOP_ROT90), 1).value());
     const QImage back = decodeJpeg(saved, 1).value_or(QImage());
     QCOMPARE(back.size(), QSize(48, 64));
     // Turned right: blue top left, red top right, green bottom right.
@@ -337,7 +340,7 @@ void TstSave::saveAs_data()
     QTest::addColumn<int>("filterIndex");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("target");
-    QTest::addColumn<QString>("expect"); // "copy", "bmp" or "jpeg"
+    QTest::addColumn<QString>("expect"); // "copy", "bmp", "jpeg" or "lossless"
     QTest::addColumn<QSize>("expectedSize");
     QTest::addColumn<QRgb>("topLeft");
 
@@ -356,9 +359,9 @@ void TstSave::saveAs_data()
     QTest::newRow("turned JPEG at 1/8 as BMP: turned, whole")
         << jpg << QSize(64, 48) << 3 << true << 3 << copy << QStringLiteral("copy.bmp")
         << QStringLiteral("bmp") << QSize(48, 64) << blue;
-    QTest::newRow("turned JPEG as JPEG: encoded")
+    QTest::newRow("turned JPEG as JPEG: turned without loss")
         << jpg << QSize(64, 48) << 0 << true << 2 << copy << QStringLiteral("copy.jpeg")
-        << QStringLiteral("jpeg") << QSize(48, 64) << blue;
+        << QStringLiteral("lossless") << QSize(48, 64) << blue;
     QTest::newRow("BMP as JPG: baseline, quality 90")
         << bmp << QSize(40, 30) << 0 << false << 1 << copy << QStringLiteral("copy.jpg")
         << QStringLiteral("jpeg") << QSize(40, 30) << red;
@@ -409,7 +412,11 @@ void TstSave::saveAs()
         QCOMPARE(back.size(), expectedSize);
         QVERIFY(near(back.pixel(0, 0), topLeft));
     } else {
-        QVERIFY(baselineQuality90(saved));
+        if (expect == u"lossless")
+            QCOMPARE(decodeJpeg(saved, 1).value(),
+                decodeJpeg(turboTransform(contents(path(source)), TJXOP_ROT90), 1).value());
+        else
+            QVERIFY(baselineQuality90(saved));
         const QImage back = decodeJpeg(saved, 1).value_or(QImage());
         QCOMPARE(back.size(), expectedSize);
         QVERIFY(near(back.pixel(2, 2), topLeft));
@@ -1058,6 +1065,42 @@ void TstSave::longNamesAreSaved()
     QCOMPARE(written, QStringList {path(name)});
     QCOMPARE(decodeJpeg(contents(path(name)), 1).value_or(QImage()).size(), QSize(48, 64));
     QCOMPARE(everything(folder->path()).keys(), QStringList {path(name)});
+}
+
+void TstSave::turnRightThenSave_data()
+{
+    QTest::addColumn<int>("orientation");
+    QTest::newRow("untagged") << 0;
+    QTest::newRow("phone portrait, tag 6") << 6;
+    QTest::newRow("tag 8") << 8;
+}
+
+void TstSave::turnRightThenSave()
+{
+    QFETCH(int, orientation);
+    const QByteArray uprightJpeg = BrowserFixture::pictureBytes(QSize(64, 48), "jpg");
+    const QByteArray original = cameraFile(uprightJpeg, orientation ? orientation : 1);
+    BrowserFixture::writeFile(path(QStringLiteral("p.jpg")), original);
+    openFolder();
+    fixture->form->SpeedButton6Click(fixture->form->SpeedButton4);
+    answer(path(QStringLiteral("p.jpg")));
+    browser->Save1Click(nullptr);
+
+    QVERIFY(fixture->box->texts(QStringLiteral("message")).isEmpty());
+    const QByteArray saved = contents(path(QStringLiteral("p.jpg")));
+    const QByteArray expected = turboTransform(uprightJpeg, TJXOP_ROT90);
+    QCOMPARE(decodeJpeg(saved, 1).value(), decodeJpeg(expected, 1).value());
+    checkMetadataKept(saved, original);
+    // The check the description names, where the tool is at hand.
+    const QString jpegtran = QStandardPaths::findExecutable(QStringLiteral("jpegtran"));
+    if (!jpegtran.isEmpty()) {
+        BrowserFixture::writeFile(path(QStringLiteral("upright.bin")), uprightJpeg);
+        QProcess run;
+        run.start(jpegtran,
+            {QStringLiteral("-rotate"), QStringLiteral("90"), path(QStringLiteral("upright.bin"))});
+        QVERIFY(run.waitForFinished(30000));
+        QCOMPARE(decodeJpeg(saved, 1).value(), decodeJpeg(run.readAllStandardOutput(), 1).value());
+    }
 }
 
 void TstSave::turnedJpegIsTurnedWithoutLoss_data()
