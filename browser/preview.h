@@ -214,10 +214,14 @@ public:
         QString path;
         QString kind; // FileKind of its name
         Picture picture;
+        int turn = 0; // degrees the user turned it clockwise from how it was shown
+        bool upright = false; // shown as its EXIF Orientation says
     };
     // fileops/save.cpp
     void Save1Click(QObject *sender);
     void Save2Click(QObject *sender);
+    // What a save command takes of the file `name` as it is shown now.
+    ShownFile shownFileNow(const QString &name) const;
     // Writes `From`'s picture as `ToKind` to the full path `Target`.
     void WritePicture(const ShownFile &From, const QString &ToKind, const QString &Target);
     // The folder shown still exists; else the save failure is reported.

@@ -61,6 +61,7 @@ bool TFormPreViews::RotatePicture(int Degrees)
         return false;
     }
     std::swap(RotatedBitmap, turned);
+    RotatedDegrees = Degrees;
     buffers.giveBack(std::move(turned));
     RotatedDegrees = Degrees;
     return true;

@@ -2,6 +2,8 @@
 
 #include "imaging/bitmapwriter.h"
 #include "imaging/jpegcodec.h"
+#include "imaging/jpegmetadata.h"
+#include "imaging/losslessturn.h"
 
 QString extensionForKind(const QString &kind)
 {
@@ -40,4 +42,27 @@ std::optional<QByteArray> pictureFileData(const Picture &shown, const QString &t
         return encodeJpeg(shown.image, 90);
     }
     return std::nullopt;
+}
+
+std::optional<QByteArray> turnedJpegFileData(
+    const QByteArray &original, int orientation, int degrees, const QImage &seen)
+{
+    const LosslessTurn turn = transformLosslessly(original, transformFor(orientation, degrees));
+    QByteArray data;
+    switch (turn.status) {
+    case LosslessTurn::Status::Done:
+        data = turn.jpeg;
+        break;
+    case LosslessTurn::Status::NotLossless: {
+        const auto encoded = encodeJpeg(seen, 90);
+        if (!encoded)
+            return std::nullopt;
+        data = withSegments(*encoded, metadataSegments(original));
+        break;
+    }
+    case LosslessTurn::Status::Damaged:
+        return std::nullopt;
+    }
+    setOrientationUpright(data);
+    return data;
 }

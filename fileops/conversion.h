@@ -28,3 +28,15 @@ QString targetFileName(const QString &chosen, const QString &toKind);
 // nullopt when the picture cannot become that kind: an icon as a photo, a
 // photo as an icon, nothing shown, or an encoder failure.
 std::optional<QByteArray> pictureFileData(const Picture &shown, const QString &toKind);
+
+// The data of a JPEG file for a JPEG photo the user turned: `original`, the
+// file's own bytes, has its compressed blocks moved without loss by the lay
+// the user saw it in (its Orientation `orientation`, 1 when the view did
+// not apply it, then turned clockwise by `degrees`) and keeps every marker.
+// A size whose edge blocks that lay would move cannot be moved without loss,
+// so `seen`, the picture as the user saw it, is encoded anew at quality 90
+// with the original's EXIF, XMP and ICC segments. Either way the file's
+// Orientation becomes 1, as it now stands as it was seen. nullopt when the
+// original does not decode or the encoder fails.
+std::optional<QByteArray> turnedJpegFileData(
+    const QByteArray &original, int orientation, int degrees, const QImage &seen);

@@ -2,9 +2,13 @@
 // checks, conversion and write behind both.
 #include "browser/preview.h"
 
+#include "app/main.h"
+
 #include "dialogs/dialogs.h"
 #include "fileops/conversion.h"
 #include "fileops/selection.h"
+#include "imaging/exiforientation.h"
+#include "imaging/picture.h"
 #include "system/atomicwrite.h"
 #include "system/fileattributes.h"
 #include "widgets/busycursor.h"
@@ -30,6 +34,24 @@ constexpr std::array<SaveEntry, 4> kSaveEntries {{
     {u"ICO", u"ICO Image File (*.ico)|*.ico"},
 }};
 
+bool isJpegKind(const QString &kind)
+{
+    return kind == u"JPG" || kind == u"JPEG";
+}
+
+// A JPEG photo the user turned is written from its own compressed data,
+// read afresh as every turn reads it, so nothing of the photo is lost.
+std::optional<QByteArray> fileData(const TFormPreViews::ShownFile &from, const QString &toKind)
+{
+    if (from.turn == 0 || !isJpegKind(from.kind) || !isJpegKind(toKind))
+        return pictureFileData(from.picture, toKind);
+    const auto original = readJpegFileBytes(from.path);
+    if (!original)
+        return std::nullopt;
+    const int orientation = from.upright ? readExifOrientation(*original).value : 1;
+    return turnedJpegFileData(*original, orientation, from.turn, from.picture.image);
+}
+
 void reportWriteFailure()
 {
     dialogs().showMessage(QStringLiteral("    Ошибка сохранения файла!\n"
@@ -39,6 +61,16 @@ void reportWriteFailure()
 }
 
 } // namespace
+
+TFormPreViews::ShownFile TFormPreViews::shownFileNow(const QString &name) const
+{
+    ShownFile shown {FilePath(name), FileKind(name), Image1->picture()};
+    // A JPEG file shown as a bitmap is shown turned.
+    if (isJpegKind(shown.kind) && shown.picture.kind == Picture::Kind::Bitmap)
+        shown.turn = RotatedDegrees;
+    shown.upright = mainForm->ExifRotate;
+    return shown;
+}
 
 bool TFormPreViews::folderStillThere()
 {
@@ -57,7 +89,7 @@ void TFormPreViews::Save1Click(QObject *)
     if (!name.contains(u'.') || !showsCurrentFile() || !folderStillThere())
         return;
     // Taken before the dialog: the view may move on while it is open.
-    const ShownFile from {FilePath(name), FileKind(name), Image1->picture()};
+    const ShownFile from = shownFileNow(name);
     for (const SaveEntry &entry : kSaveEntries) {
         if (entry.kind == from.kind)
             SavePictureDialog1.Filter = entry.filter.toString();
@@ -74,7 +106,7 @@ void TFormPreViews::Save2Click(QObject *)
     const QString name = selectedFileName(*ListBox1);
     if (!name.contains(u'.') || !showsCurrentFile() || !folderStillThere())
         return;
-    const ShownFile from {FilePath(name), FileKind(name), Image1->picture()};
+    const ShownFile from = shownFileNow(name);
     QStringList entries;
     for (const SaveEntry &entry : kSaveEntries)
         entries << entry.filter.toString();
@@ -116,7 +148,7 @@ void TFormPreViews::WritePicture(
 
     bool written = false;
     // Encoding and writing a large picture take a while.
-    if (const BusyCursor busy; const auto data = pictureFileData(From.picture, ToKind)) {
+    if (const BusyCursor busy; const auto data = fileData(From, ToKind)) {
         // A read-only target is made writable first; if it stays read-only
         // the write below refuses it and the failure is reported.
         if (target.isFile())

@@ -2,8 +2,12 @@
 // the target's name, read-only and unwritable targets, interrupted writes
 // and the dialog's filter entry.
 #include "fuzz/hostilefiles.h"
+#include "imaging/exiforientation.h"
 #include "imaging/jpegcodec.h"
+#include "imaging/jpegmetadata.h"
 #include "support/browserfixture.h"
+#include "support/metadatafiles.h"
+#include "support/taggedjpeg.h"
 #include "system/fileattributes.h"
 #include "widgets/filterbox.h"
 #include "widgets/folderlist.h"
@@ -16,7 +20,11 @@
 #include <QFileDevice>
 #include <QGuiApplication>
 #include <QListWidget>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
+
+#include <turbojpeg.h>
 
 namespace {
 const QRgb red = qRgb(255, 0, 0), blue = qRgb(0, 0, 255);
@@ -89,6 +97,31 @@ bool near(QRgb a, QRgb b)
         && qAbs(qBlue(a) - qBlue(b)) < 48;
 }
 
+const ExifFields kCamera {1, false, "Brindlewick Camera", "2024:05:17 10:42:07"};
+
+// A phone's photo: the upright picture stored as the tag says, with EXIF,
+// XMP and an ICC profile.
+QByteArray cameraFile(const QByteArray &upright, int orientation, bool bigEndian = false)
+{
+    ExifFields fields = kCamera;
+    fields.orientation = orientation;
+    fields.bigEndian = bigEndian;
+    const QByteArray stored
+        = orientation == 1 ? upright : storedJpegForOrientation(upright, orientation);
+    return withMarkers(stored, jpegMarker(0xE1, exifBody(fields)) + xmpSegment() + iccSegment());
+}
+
+// The metadata of `saved` is that of `original` but for an upright tag.
+void checkMetadataKept(const QByteArray &saved, const QByteArray &original)
+{
+    QCOMPARE(readExifOrientation(saved).value, 1);
+    QList<QByteArray> expected = metadataSegments(original);
+    QByteArray upright = original;
+    if (setOrientationUpright(upright))
+        expected = metadataSegments(upright);
+    QCOMPARE(metadataSegments(saved), expected);
+}
+
 QByteArray contents(const QString &path)
 {
     QFile file(path);
@@ -111,6 +144,8 @@ QMap<QString, QByteArray> everything(const QString &folder)
 
 class TstSave : public QObject {
     Q_OBJECT
+    using ShownFile = TFormPreViews::ShownFile;
+
 private slots:
     void init();
     void cleanup() { fixture.reset(); }
@@ -118,7 +153,7 @@ private slots:
     void saveOffersTheFilesOwnKind_data();
     void saveOffersTheFilesOwnKind();
     void saveWritesJpegBytesBack();
-    void saveAfterTurnEncodesTheTurnedPicture();
+    void saveAfterTurnTurnsTheFileWithoutLoss();
     void saveAs_data();
     void saveAs();
     void pointlessConversions_data();
@@ -148,6 +183,14 @@ private slots:
     void aFolderGoneIsNotSavedIntoItsParent();
     void longNamesAreSaved_data();
     void longNamesAreSaved();
+    void turnRightThenSave_data();
+    void turnRightThenSave();
+    void turnedJpegIsTurnedWithoutLoss_data();
+    void turnedJpegIsTurnedWithoutLoss();
+    void raggedSizeIsEncodedWithItsMetadata_data();
+    void raggedSizeIsEncodedWithItsMetadata();
+    void turnOfADamagedJpegIsNotWritten_data();
+    void turnOfADamagedJpegIsNotWritten();
 
 private:
     QString path(const QString &name) const { return QDir(folder->path()).filePath(name); }
@@ -262,7 +305,7 @@ void TstSave::saveWritesJpegBytesBack()
     QCOMPARE(fixture->box->shown().size(), 1);
 }
 
-void TstSave::saveAfterTurnEncodesTheTurnedPicture()
+void TstSave::saveAfterTurnTurnsTheFileWithoutLoss()
 {
     write(QStringLiteral("b.jpg"), QSize(64, 48));
     const QByteArray stored = contents(path(QStringLiteral("b.jpg")));
@@ -275,7 +318,8 @@ void TstSave::saveAfterTurnEncodesTheTurnedPicture()
     browser->Save1Click(nullptr);
     const QByteArray saved = contents(path(QStringLiteral("b.jpg")));
     QVERIFY(saved != stored);
-    QVERIFY(baselineQuality90(saved));
+    QCOMPARE(
+        decodeJpeg(saved, 1).value(), decodeJpeg(turboTransform(stored, TJXOP_ROT90), 1).value());
     const QImage back = decodeJpeg(saved, 1).value_or(QImage());
     QCOMPARE(back.size(), QSize(48, 64));
     // Turned right: blue top left, red top right, green bottom right.
@@ -296,7 +340,7 @@ void TstSave::saveAs_data()
     QTest::addColumn<int>("filterIndex");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("target");
-    QTest::addColumn<QString>("expect"); // "copy", "bmp" or "jpeg"
+    QTest::addColumn<QString>("expect"); // "copy", "bmp", "jpeg" or "lossless"
     QTest::addColumn<QSize>("expectedSize");
     QTest::addColumn<QRgb>("topLeft");
 
@@ -315,9 +359,9 @@ void TstSave::saveAs_data()
     QTest::newRow("turned JPEG at 1/8 as BMP: turned, whole")
         << jpg << QSize(64, 48) << 3 << true << 3 << copy << QStringLiteral("copy.bmp")
         << QStringLiteral("bmp") << QSize(48, 64) << blue;
-    QTest::newRow("turned JPEG as JPEG: encoded")
+    QTest::newRow("turned JPEG as JPEG: turned without loss")
         << jpg << QSize(64, 48) << 0 << true << 2 << copy << QStringLiteral("copy.jpeg")
-        << QStringLiteral("jpeg") << QSize(48, 64) << blue;
+        << QStringLiteral("lossless") << QSize(48, 64) << blue;
     QTest::newRow("BMP as JPG: baseline, quality 90")
         << bmp << QSize(40, 30) << 0 << false << 1 << copy << QStringLiteral("copy.jpg")
         << QStringLiteral("jpeg") << QSize(40, 30) << red;
@@ -368,7 +412,11 @@ void TstSave::saveAs()
         QCOMPARE(back.size(), expectedSize);
         QVERIFY(near(back.pixel(0, 0), topLeft));
     } else {
-        QVERIFY(baselineQuality90(saved));
+        if (expect == u"lossless")
+            QCOMPARE(decodeJpeg(saved, 1).value(),
+                decodeJpeg(turboTransform(contents(path(source)), TJXOP_ROT90), 1).value());
+        else
+            QVERIFY(baselineQuality90(saved));
         const QImage back = decodeJpeg(saved, 1).value_or(QImage());
         QCOMPARE(back.size(), expectedSize);
         QVERIFY(near(back.pixel(2, 2), topLeft));
@@ -1017,6 +1065,163 @@ void TstSave::longNamesAreSaved()
     QCOMPARE(written, QStringList {path(name)});
     QCOMPARE(decodeJpeg(contents(path(name)), 1).value_or(QImage()).size(), QSize(48, 64));
     QCOMPARE(everything(folder->path()).keys(), QStringList {path(name)});
+}
+
+void TstSave::turnRightThenSave_data()
+{
+    QTest::addColumn<int>("orientation");
+    QTest::newRow("untagged") << 0;
+    QTest::newRow("phone portrait, tag 6") << 6;
+    QTest::newRow("tag 8") << 8;
+}
+
+void TstSave::turnRightThenSave()
+{
+    QFETCH(int, orientation);
+    const QByteArray uprightJpeg = BrowserFixture::pictureBytes(QSize(64, 48), "jpg");
+    const QByteArray original = cameraFile(uprightJpeg, orientation ? orientation : 1);
+    BrowserFixture::writeFile(path(QStringLiteral("p.jpg")), original);
+    openFolder();
+    fixture->form->SpeedButton6Click(fixture->form->SpeedButton4);
+    answer(path(QStringLiteral("p.jpg")));
+    browser->Save1Click(nullptr);
+
+    QVERIFY(fixture->box->texts(QStringLiteral("message")).isEmpty());
+    const QByteArray saved = contents(path(QStringLiteral("p.jpg")));
+    const QByteArray expected = turboTransform(uprightJpeg, TJXOP_ROT90);
+    QCOMPARE(decodeJpeg(saved, 1).value(), decodeJpeg(expected, 1).value());
+    checkMetadataKept(saved, original);
+    // The check the description names, where the tool is at hand.
+    const QString jpegtran = QStandardPaths::findExecutable(QStringLiteral("jpegtran"));
+    if (!jpegtran.isEmpty()) {
+        BrowserFixture::writeFile(path(QStringLiteral("upright.bin")), uprightJpeg);
+        QProcess run;
+        run.start(jpegtran,
+            {QStringLiteral("-rotate"), QStringLiteral("90"), path(QStringLiteral("upright.bin"))});
+        QVERIFY(run.waitForFinished(30000));
+        QCOMPARE(decodeJpeg(saved, 1).value(), decodeJpeg(run.readAllStandardOutput(), 1).value());
+    }
+}
+
+void TstSave::turnedJpegIsTurnedWithoutLoss_data()
+{
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<bool>("upright");
+    QTest::addColumn<int>("turn");
+    QTest::addColumn<bool>("bigEndian");
+    QTest::addColumn<QString>("toKind");
+    for (int orientation = 1; orientation <= 8; ++orientation)
+        QTest::addRow("tag %d, turned right", orientation)
+            << orientation << true << 90 << false << QStringLiteral("JPG");
+    QTest::newRow("tag 6, MM, turned left, as JPEG")
+        << 6 << true << 270 << true << QStringLiteral("JPEG");
+    QTest::newRow("tag 3, turned over") << 3 << true << 180 << false << QStringLiteral("JPG");
+    // With the tag not applied the user turned the stored picture.
+    QTest::newRow("tag 6 not applied, turned right")
+        << 6 << false << 90 << false << QStringLiteral("JPG");
+}
+
+void TstSave::turnedJpegIsTurnedWithoutLoss()
+{
+    QFETCH(int, orientation);
+    QFETCH(bool, upright);
+    QFETCH(int, turn);
+    QFETCH(bool, bigEndian);
+    QFETCH(QString, toKind);
+    const QByteArray uprightJpeg = BrowserFixture::pictureBytes(QSize(64, 48), "jpg");
+    const QByteArray original = cameraFile(uprightJpeg, orientation, bigEndian);
+    BrowserFixture::writeFile(path(QStringLiteral("p.jpg")), original);
+    openFolder();
+    // What the user saw: the turn of the upright picture, or of the stored
+    // one when the tag was not applied.
+    const QByteArray seenFrom
+        = upright ? uprightJpeg : storedJpegForOrientation(uprightJpeg, orientation);
+    const int op = turn == 90 ? TJXOP_ROT90 : turn == 180 ? TJXOP_ROT180 : TJXOP_ROT270;
+    const QByteArray expected = turboTransform(seenFrom, op);
+    QVERIFY(!expected.isEmpty());
+    const ShownFile from {path(QStringLiteral("p.jpg")), QStringLiteral("JPG"),
+        Picture::bitmap(decodeJpeg(expected, 1).value()), turn, upright};
+
+    const QString target
+        = path(toKind == u"JPG" ? QStringLiteral("p.jpg") : QStringLiteral("q.jpeg"));
+    browser->WritePicture(from, toKind, target);
+    QVERIFY(fixture->box->shown().isEmpty());
+    const QByteArray saved = contents(target);
+    // The same blocks as a lossless turn of what was seen: the same pixels.
+    QCOMPARE(decodeJpeg(saved, 1).value(), decodeJpeg(expected, 1).value());
+    checkMetadataKept(saved, original);
+}
+
+void TstSave::raggedSizeIsEncodedWithItsMetadata_data()
+{
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<int>("turn");
+    QTest::newRow("tag 6, turned right") << 6 << 90;
+    QTest::newRow("tag 1, turned over") << 1 << 180;
+    QTest::newRow("tag 8, turned left") << 8 << 270;
+}
+
+void TstSave::raggedSizeIsEncodedWithItsMetadata()
+{
+    QFETCH(int, orientation);
+    QFETCH(int, turn);
+    // Neither side a whole number of blocks: no lay but the transposition
+    // keeps the edge pixels without decoding.
+    const QImage upright = BrowserFixture::quadrants(QSize(1001, 751));
+    QImage stored = storedForOrientation(upright, orientation);
+    const QByteArray storedJpeg = encodeJpeg(stored).value();
+    ExifFields fields = kCamera;
+    fields.orientation = orientation;
+    const QByteArray original
+        = withMarkers(storedJpeg, jpegMarker(0xE1, exifBody(fields)) + xmpSegment() + iccSegment());
+    BrowserFixture::writeFile(path(QStringLiteral("p.jpg")), original);
+    openFolder();
+    const QImage seen = upright.transformed(QTransform().rotate(turn));
+    const ShownFile from {
+        path(QStringLiteral("p.jpg")), QStringLiteral("JPG"), Picture::bitmap(seen), turn, true};
+
+    browser->WritePicture(from, QStringLiteral("JPG"), path(QStringLiteral("p.jpg")));
+    // Not an error: nothing is said.
+    QVERIFY(fixture->box->shown().isEmpty());
+    const QByteArray saved = contents(path(QStringLiteral("p.jpg")));
+    QVERIFY(baselineQuality90(saved));
+    const QImage back = decodeJpeg(saved, 1).value();
+    QCOMPARE(back.size(), seen.size()); // no edge pixel dropped
+    for (const QPoint corner : {QPoint(2, 2), QPoint(seen.width() - 3, 2),
+             QPoint(2, seen.height() - 3), QPoint(seen.width() - 3, seen.height() - 3)})
+        QVERIFY(near(back.pixel(corner), seen.pixel(corner)));
+    checkMetadataKept(saved, original);
+}
+
+void TstSave::turnOfADamagedJpegIsNotWritten_data()
+{
+    QTest::addColumn<QByteArray>("damaged");
+    QTest::addColumn<QString>("target");
+    const QByteArray undecodable
+        = withMarkers(BrowserFixture::undecodableJpeg(), jpegMarker(0xE1, exifBody(kCamera)));
+    QTest::newRow("over itself") << undecodable << QStringLiteral("p.jpg");
+    QTest::newRow("as another file") << undecodable << QStringLiteral("q.jpg");
+    QTest::newRow("header only") << BrowserFixture::pictureBytes(QSize(64, 48), "jpg").left(200)
+                                 << QStringLiteral("p.jpg");
+}
+
+void TstSave::turnOfADamagedJpegIsNotWritten()
+{
+    QFETCH(QByteArray, damaged);
+    QFETCH(QString, target);
+    write(QStringLiteral("p.jpg"), QSize(64, 48));
+    openFolder();
+    // The file was turned while whole, then damaged before the save.
+    fixture->form->SpeedButton6Click(fixture->form->SpeedButton4);
+    BrowserFixture::writeFile(path(QStringLiteral("p.jpg")), damaged);
+    const auto before = everything(folder->path());
+    const ShownFile from {path(QStringLiteral("p.jpg")), QStringLiteral("JPG"),
+        Picture::bitmap(browser->RotatedBitmap), 90, true};
+
+    browser->WritePicture(from, QStringLiteral("JPG"), path(target));
+    QCOMPARE(fixture->box->texts(QStringLiteral("message")), QStringList {kWriteFailed});
+    QVERIFY(written.isEmpty());
+    QCOMPARE(everything(folder->path()), before);
 }
 
 QTEST_MAIN(TstSave)

@@ -181,8 +181,9 @@ void TstPackaging::debianPackage()
     // Found from the libraries the program links, plus the window system
     // plug-ins and Qt's Russian texts it loads at run time.
     const QString depends = field(info.output, QStringLiteral("Depends"));
-    for (const char *package : {"libc6 (", "libstdc++6 (", "libqt6core6 (", "libqt6gui6 (",
-             "libqt6widgets6 (", "libjpeg62-turbo (", "qt6-qpa-plugins", "qt6-translations-l10n"})
+    for (const char *package :
+        {"libc6 (", "libstdc++6 (", "libqt6core6 (", "libqt6gui6 (", "libqt6widgets6 (",
+            "libjpeg62-turbo (", "libturbojpeg0 (", "qt6-qpa-plugins", "qt6-translations-l10n"})
         QVERIFY2(depends.contains(QLatin1String(package)), qPrintable(depends));
 
     // It carries exactly the files an install puts in place.

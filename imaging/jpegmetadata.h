@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+
+// The segments of a JPEG file that describe the photo rather than encode
+// it: APP1 EXIF, APP1 XMP (and its extension segments) and APP2 ICC
+// profile chunks, each whole (marker, length and body), in file order. The
+// walk stops at the first scan or at anything that is not a well-formed
+// segment, so damaged data gives what came before it.
+QList<QByteArray> metadataSegments(QByteArrayView jpeg);
+
+// `jpeg` with `segments` put right after its start marker, or after the
+// JFIF segment when one follows it (JFIF must come first). `jpeg` is
+// returned as it is when it does not start as a JPEG file.
+QByteArray withSegments(const QByteArray &jpeg, const QList<QByteArray> &segments);
+
+// Sets the EXIF Orientation of `jpeg` to 1 where its value stands, every
+// other byte kept; false when the file has no such tag, which then needs
+// nothing.
+bool setOrientationUpright(QByteArray &jpeg);
