@@ -221,7 +221,7 @@ void TstBrowserLayout::popupMenuItems()
         {QStringLiteral("Сохранить  как..."), 0, QStringLiteral("Ctrl+A")},
         {QStringLiteral("Удалить"), 0, QStringLiteral("Ctrl+Del")}};
     const QList<QAction *> items = browser.PopupMenu1->actions();
-    QCOMPARE(items.size(), 28);
+    QCOMPARE(items.size(), 29);
     for (int i = 0; i < items.size(); ++i) {
         QCOMPARE(items[i]->isSeparator(), expected[i].caption.isEmpty());
         QCOMPARE(items[i]->text(), expected[i].caption);
