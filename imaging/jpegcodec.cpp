@@ -4,6 +4,7 @@
 #include "imaging/jpegscans.h"
 #include "imaging/picturefile.h"
 #include "imaging/pictureheaders.h"
+#include "imaging/uprightplacer.h"
 
 #include <QFile>
 
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include <jpeglib.h>
 
@@ -93,6 +95,10 @@ constexpr J_COLOR_SPACE kRgb32In = JCS_EXT_XRGB;
 // header is known. Returns the first row and the row stride, or nullptr.
 using AllocateFn = unsigned char *(*)(void *context, int width, int height, std::size_t *stride);
 
+// From this size a thread of its own, started for the one picture, costs
+// far less than the placing it takes over.
+constexpr qint64 kPlacedOnItsOwnThreadPixels = qint64(1) << 20;
+
 struct DecodeJob {
     const unsigned char *data;
     unsigned long size;
@@ -125,59 +131,6 @@ void cmykRowToRgb32(unsigned char *row, int width)
     }
 }
 
-bool transposes(int orientation)
-{
-    return orientation >= 5 && orientation <= 8;
-}
-
-// Places decoded rows first .. first + count - 1 of a w x h picture where
-// an EXIF orientation shows them. Turned, each picture column of a strip of
-// rows lands as a short run within one target row, so the writes stay in
-// the cache much as a plain decode's do.
-void placeRows(const JSAMPROW *rows, unsigned count, int first, int w, int h, int orientation,
-    unsigned char *pixels, std::size_t stride)
-{
-    const auto target = [&](int row) { return reinterpret_cast<quint32 *>(pixels + row * stride); };
-    if (!transposes(orientation)) {
-        for (unsigned i = 0; i < count; ++i) {
-            const auto *from = reinterpret_cast<const quint32 *>(rows[i]);
-            const int y = first + int(i);
-            quint32 *to = target(orientation == 2 ? y : h - 1 - y);
-            if (orientation == 4) {
-                std::memcpy(to, from, std::size_t(w) * 4);
-            } else {
-                for (int x = 0; x < w; ++x)
-                    to[w - 1 - x] = from[x];
-            }
-        }
-        return;
-    }
-    const bool fromRight = orientation == 7 || orientation == 8; // x runs up the target
-    const bool fromBottom = orientation == 6 || orientation == 7; // y runs leftwards
-    // Tiles of 8 x 8: eight source rows read in short runs, eight target
-    // rows written in short runs.
-    constexpr int kTile = 8;
-    const int n = int(count);
-    for (int x0 = 0; x0 < w; x0 += kTile) {
-        const int x1 = std::min(x0 + kTile, w);
-        for (int i0 = 0; i0 < n; i0 += kTile) {
-            const int i1 = std::min(i0 + kTile, n);
-            for (int x = x0; x < x1; ++x) {
-                quint32 *to = target(fromRight ? w - 1 - x : x);
-                if (fromBottom) {
-                    quint32 *at = to + (h - 1 - first);
-                    for (int i = i0; i < i1; ++i)
-                        at[-i] = reinterpret_cast<const quint32 *>(rows[i])[x];
-                } else {
-                    quint32 *at = to + first;
-                    for (int i = i0; i < i1; ++i)
-                        at[i] = reinterpret_cast<const quint32 *>(rows[i])[x];
-                }
-            }
-        }
-    }
-}
-
 bool runDecode(DecodeJob *job)
 {
     jpeg_decompress_struct cinfo;
@@ -186,6 +139,7 @@ bool runDecode(DecodeJob *job)
     cinfo.err = &trap.mgr;
     jpeg_create_decompress(&cinfo);
     JpegCoefficientMemory coefficients; // outlives the decoder, destroyed on every path
+    UprightPlacer placer; // waits for its thread on every path
 
     if (setjmp(trap.jump)) {
         jpeg_destroy_decompress(&cinfo);
@@ -244,7 +198,7 @@ bool runDecode(DecodeJob *job)
     const int height = int(cinfo.output_height);
     const bool placed = job->orientation >= 2 && job->orientation <= 8;
     std::size_t stride = 0;
-    unsigned char *pixels = transposes(job->orientation)
+    unsigned char *pixels = orientationTransposes(job->orientation)
         ? job->allocate(job->allocateContext, height, width, &stride)
         : job->allocate(job->allocateContext, width, height, &stride);
     if (!pixels) {
@@ -254,14 +208,22 @@ bool runDecode(DecodeJob *job)
         return false;
     }
 
-    // Placed pixels go through a strip of rows of libjpeg's own memory, freed
-    // with the decoder on every path, placed once the strip is full: libjpeg
-    // gives a row or two at a time, and a turned row written alone touches a
-    // page of the target for every pixel.
-    constexpr unsigned kStripRows = 128;
-    JSAMPARRAY strip = placed ? (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo),
-                           JPOOL_IMAGE, JDIMENSION(width) * 4, kStripRows)
-                              : nullptr;
+    // Placed pixels go through strips of rows, placed once a strip is full:
+    // libjpeg gives a row or two at a time, and a turned row written alone
+    // touches a page of the target for every pixel. A large picture is
+    // placed on a thread of its own while the next strip is decoded.
+    constexpr unsigned kStripRows = UprightPlacer::kStripRows;
+    if (placed) {
+        try {
+            placer.begin(width, height, job->orientation, pixels, stride,
+                qint64(width) * height >= kPlacedOnItsOwnThreadPixels);
+        } catch (const std::bad_alloc &) {
+            std::snprintf(job->message, sizeof job->message,
+                "Not enough memory to place a %dx%d picture", width, height);
+            jpeg_destroy_decompress(&cinfo);
+            return false;
+        }
+    }
     unsigned stripFirst = 0; // the picture row in strip[0]
     while (cinfo.output_scanline < cinfo.output_height) {
         JSAMPROW rows[kStripRows];
@@ -269,7 +231,7 @@ bool runDecode(DecodeJob *job)
         unsigned count = std::min(
             cinfo.output_height - first, placed ? kStripRows - (first - stripFirst) : 16u);
         for (unsigned i = 0; i < count; ++i)
-            rows[i] = placed ? strip[first - stripFirst + i] : pixels + (first + i) * stride;
+            rows[i] = placed ? placer.row(first - stripFirst + i) : pixels + (first + i) * stride;
         const unsigned got = jpeg_read_scanlines(&cinfo, rows, count);
         if (got == 0) {
             // Cannot happen with an in-memory source, but never spin.
@@ -284,11 +246,11 @@ bool runDecode(DecodeJob *job)
         }
         const unsigned filled = first + got - stripFirst;
         if (placed && (filled == kStripRows || cinfo.output_scanline == cinfo.output_height)) {
-            placeRows(
-                strip, filled, int(stripFirst), width, height, job->orientation, pixels, stride);
+            placer.hand(int(stripFirst), filled);
             stripFirst += filled;
         }
     }
+    placer.finish();
     // Skipping jpeg_finish_decompress on purpose: every pixel is in, and
     // junk after the last scan should not turn a good picture into a failure.
     jpeg_destroy_decompress(&cinfo);

@@ -29,9 +29,15 @@ void TstUprightDecode::placedAsDecoded_data()
 {
     QTest::addColumn<int>("orientation");
     QTest::addColumn<int>("scale");
+    QTest::addColumn<QSize>("size");
+    // Odd sizes, so every edge row and column is checked. The large one has
+    // many strips of rows and is placed on a thread of its own while the
+    // next strip is decoded.
     for (int orientation = 1; orientation <= 8; ++orientation) {
         for (const int scale : {1, 2, 8})
-            QTest::addRow("%d at 1/%d", orientation, scale) << orientation << scale;
+            QTest::addRow("%d at 1/%d", orientation, scale)
+                << orientation << scale << QSize(77, 41);
+        QTest::addRow("%d, large", orientation) << orientation << 1 << QSize(1031, 1021);
     }
 }
 
@@ -39,10 +45,9 @@ void TstUprightDecode::placedAsDecoded()
 {
     QFETCH(int, orientation);
     QFETCH(int, scale);
+    QFETCH(QSize, size);
 
-    // Odd sizes, so every edge row and column is checked; more than one
-    // strip of rows.
-    const QByteArray jpeg = encodeJpeg(detailedPicture(QSize(77, 41))).value();
+    const QByteArray jpeg = encodeJpeg(detailedPicture(size)).value();
     const QImage stored = decodeJpeg(jpeg, scale).value();
     QImage placed;
     // A buffer of the right size already holding other pixels is reused.
