@@ -1,8 +1,9 @@
-// Times saving a turned 24-megapixel photo with "Сохранить" as the user
-// waits for it, from the write to the saved file shown again: written
-// from its own data turned without loss, against encoding the turned
-// picture anew at quality 90 as every turned picture was written before.
-// The turn itself, done before either save, is not timed.
+// Times turning a 24-megapixel photo right and saving it with "Сохранить"
+// as the user waits for both, from the turn to the saved file shown again:
+// written from its own data turned without loss, against encoding the
+// turned picture anew at quality 90 as every turned picture was written
+// before. The turn (a full-size decode placed turned) is the same in both;
+// the save alone is printed too.
 #include "benchsupport.h"
 
 #include "app/main.h"
@@ -14,10 +15,13 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 constexpr int kRuns = 5;
@@ -55,18 +59,39 @@ int main(int argc, char *argv[])
     browser.DirectoryListBox1->setDirectory(folder.path());
     QApplication::processEvents();
 
-    // The picture as the user sees it turned right, as the turn leaves it.
-    form.SpeedButton6Click(form.SpeedButton4);
-    const QImage turned = browser.RotatedBitmap;
-    const auto save = [&](int turn) {
-        writeFile(path, bytes); // each run saves the same photo
+    // Turned right as the user turns it, then saved over itself: `turn` 90
+    // writes it from its own data, 0 encodes the turned picture anew.
+    struct Times {
+        std::vector<double> whole, save;
+    };
+    const auto turnAndSave = [&](int turn, Times &times) {
+        writeFile(path, bytes); // each run turns and saves the same photo
+        browser.ListBox1Click(nullptr);
+        QElapsedTimer clock;
+        clock.start();
+        form.SpeedButton6Click(form.SpeedButton4);
+        const QImage turned = browser.RotatedBitmap;
+        const qint64 turnedAt = clock.nsecsElapsed();
         browser.WritePicture({path, QStringLiteral("JPG"), Picture::bitmap(turned), turn, true},
             QStringLiteral("JPG"), path);
+        times.whole.push_back(double(clock.nsecsElapsed()) / 1e6);
+        times.save.push_back(double(clock.nsecsElapsed() - turnedAt) / 1e6);
     };
-    const double lossless = medianMs([&] { save(90); }, kRuns);
-    const double encoded = medianMs([&] { save(0); }, kRuns);
-    std::printf("lossless save: %.1f ms, encoded anew %.1f ms, ratio %.2f\n", lossless, encoded,
-        lossless / encoded);
+    Times lossless, encoded;
+    for (int run = 0; run < kRuns; ++run) {
+        turnAndSave(90, lossless);
+        turnAndSave(0, encoded);
+    }
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    std::printf("the save alone: %.1f ms without loss, %.1f ms encoded anew\n",
+        median(lossless.save), median(encoded.save));
+    std::printf("lossless save: %.1f ms turned and saved, decoded, turned and encoded %.1f ms, "
+                "ratio %.2f\n",
+        median(lossless.whole), median(encoded.whole),
+        median(lossless.whole) / median(encoded.whole));
     if (!box->shown().isEmpty())
         std::printf("unexpected message: %s\n", qPrintable(box->shown().constFirst().text));
 
