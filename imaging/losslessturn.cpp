@@ -1,6 +1,7 @@
 #include "imaging/losslessturn.h"
 
 #include "imaging/jpegcodec.h"
+#include "imaging/orientation.h"
 
 #include <turbojpeg.h>
 
@@ -10,26 +11,11 @@
 namespace {
 
 // A lay as a mirror (left to right) or not, followed by a number of
-// clockwise quarter turns; a further turn only adds quarters.
+// clockwise quarter turns.
 struct Lay {
     bool mirrored = false;
     int quarters = 0;
 };
-
-Lay layOf(int orientation)
-{
-    constexpr std::array<Lay, 8> tagged {{
-        {false, 0}, // 1: as stored
-        {true, 0}, // 2: mirrored
-        {false, 2}, // 3: upside down
-        {true, 2}, // 4: mirrored upside down
-        {true, 3}, // 5: mirrored about the main diagonal
-        {false, 1}, // 6: stored lying left, turned right to stand
-        {true, 1}, // 7: mirrored about the other diagonal
-        {false, 3}, // 8: stored lying right, turned left to stand
-    }};
-    return orientation >= 1 && orientation <= 8 ? tagged[orientation - 1] : Lay {};
-}
 
 JpegTransform transformOf(Lay lay)
 {
@@ -116,10 +102,13 @@ LosslessTurn notLosslessUnlessDamaged(QByteArrayView jpeg, const QString &why)
 
 JpegTransform transformFor(int orientation, int degrees)
 {
-    Lay lay = layOf(orientation);
-    if (degrees == 90 || degrees == 180 || degrees == 270)
-        lay.quarters += degrees / 90;
-    return transformOf(lay);
+    if (degrees != 90 && degrees != 180 && degrees != 270)
+        degrees = 0;
+    // The steps turn first and mirror after; mirrored first, the same lay
+    // takes the opposite turn.
+    const OrientationSteps steps = turnedSteps(orientation, degrees);
+    const int quarters = (steps.mirrored ? 360 - steps.degrees : steps.degrees) / 90 % 4;
+    return transformOf({steps.mirrored, quarters});
 }
 
 LosslessTurn transformLosslessly(QByteArrayView jpeg, JpegTransform transform)
