@@ -3,6 +3,7 @@
 
 #include "dialogs/dialogs.h"
 #include "fileops/selection.h"
+#include "imaging/iccprofile.h"
 #include "widgets/picturecontrol.h"
 
 #include <QClipboard>
@@ -21,5 +22,5 @@ void TFormPreViews::CopyClip1Click(QObject *)
                            " не поддерживаются при копировании\n в буфер обмена"));
         return;
     }
-    QGuiApplication::clipboard()->setImage(shown.image);
+    QGuiApplication::clipboard()->setImage(inSrgb(shown.image));
 }

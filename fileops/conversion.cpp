@@ -1,6 +1,7 @@
 #include "fileops/conversion.h"
 
 #include "imaging/bitmapwriter.h"
+#include "imaging/iccprofile.h"
 #include "imaging/jpegcodec.h"
 #include "imaging/jpegmetadata.h"
 #include "imaging/losslessturn.h"
@@ -35,7 +36,7 @@ std::optional<QByteArray> pictureFileData(const Picture &shown, const QString &t
     if (!photo)
         return std::nullopt;
     if (toKind == u"BMP")
-        return encodeBitmap24(shown.image);
+        return encodeBitmap24(inSrgb(shown.image)); // a bitmap carries no profile
     if (toKind == u"JPG" || toKind == u"JPEG") {
         if (shown.kind == Picture::Kind::Jpeg)
             return shown.fileBytes;

@@ -68,3 +68,8 @@ void convertToSrgb(QImage &image)
     if (needsSrgbConversion(image))
         image.convertToColorSpace(QColorSpace::SRgb);
 }
+
+QImage inSrgb(const QImage &image)
+{
+    return needsSrgbConversion(image) ? image.convertedToColorSpace(QColorSpace::SRgb) : image;
+}

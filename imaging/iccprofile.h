@@ -20,3 +20,7 @@ QColorSpace embeddedColorSpace(QByteArrayView jpeg);
 bool needsSrgbConversion(const QImage &image);
 // `image` converted to sRGB when it is in another colour space.
 void convertToSrgb(QImage &image);
+// A copy of `image` in sRGB, for whatever leaves the program (a bitmap file,
+// the clipboard), where the colour space is not carried along; `image`
+// itself when it is in sRGB already.
+QImage inSrgb(const QImage &image);

@@ -315,6 +315,19 @@ void TstOrientation::embeddedProfileShownAsSrgb()
     QVERIFY2(close(inSlide, expected),
         qPrintable(inSlide.name() + QStringLiteral(" ") + expected.name()));
     QCOMPARE(browser.Image1->picture().fileBytes, file);
+
+    // The clipboard and a bitmap carry no profile: they get the colours seen.
+    fixture->form->CopyClipBoard2->trigger();
+    const QImage copied = QGuiApplication::clipboard()->image();
+    const QColor inClipboard = copied.pixelColor(copied.width() / 2, copied.height() / 2);
+    QVERIFY2(close(inClipboard, expected),
+        qPrintable(inClipboard.name() + QStringLiteral(" ") + expected.name()));
+    const auto bitmap = pictureFileData(browser.Image1->picture(), QStringLiteral("BMP"));
+    QVERIFY(bitmap);
+    const QImage written = QImage::fromData(*bitmap, "BMP");
+    const QColor inBitmap = written.pixelColor(written.width() / 2, written.height() / 2);
+    QVERIFY2(close(inBitmap, expected),
+        qPrintable(inBitmap.name() + QStringLiteral(" ") + expected.name()));
 }
 
 QTEST_MAIN(TstOrientation)
