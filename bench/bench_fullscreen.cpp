@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -99,6 +100,9 @@ int main(int argc, char *argv[])
     const QByteArray bytes = file.readAll();
     std::vector<unsigned char> buffer;
 
+    // The first paint may stretch the copy the window had; the user waits
+    // for the picture drawn from a copy made for the whole screen.
+    std::vector<double> firsts;
     std::vector<double> entries;
     std::vector<double> bares;
     for (int run = 0; run < kRuns; ++run) {
@@ -110,20 +114,35 @@ int main(int argc, char *argv[])
             std::printf("F11 did not enter full screen\n");
             return 1;
         }
+        PictureControl *picture = browser.FullScreen->Image1;
+        bool sharp = false;
+        const auto connection = QObject::connect(
+            picture, &PictureControl::fittedCopyReady, [&sharp] { sharp = true; });
         PaintWatch watch;
-        browser.FullScreen->Image1->installEventFilter(&watch);
+        picture->installEventFilter(&watch);
+        while (!watch.painted)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        firsts.push_back(double(clock.nsecsElapsed()) / 1e6);
+        while (!sharp)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        watch.painted = false;
         while (!watch.painted)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         entries.push_back(double(clock.nsecsElapsed()) / 1e6);
-        browser.FullScreen->Image1->removeEventFilter(&watch);
+        QObject::disconnect(connection);
+        picture->removeEventFilter(&watch);
         leave(form, browser);
     }
+    std::sort(firsts.begin(), firsts.end());
     std::sort(entries.begin(), entries.end());
     std::sort(bares.begin(), bares.end());
+    const double first = firsts[firsts.size() / 2];
     const double entry = entries[entries.size() / 2];
     const double bare = bares[bares.size() / 2];
 
-    std::printf("6000 x 4000 photo, median of %d runs\n", kRuns);
+    std::printf("6000 x 4000 photo on a %d x %d screen, median of %d runs\n",
+        browser.screen()->size().width(), browser.screen()->size().height(), kRuns);
+    std::printf("first paint: %.1f ms\n", first);
     std::printf("full screen: %.1f ms against %.1f ms bare decode, ratio %.2f\n", entry, bare,
         entry / bare);
 
