@@ -55,7 +55,6 @@ private:
     QString path(const QString &name) const { return QDir(folder->path()).filePath(name); }
     // Opens `files` pictures in `mode` and lets the browser settle.
     TFormPreViews &openFolder(int mode, int files);
-    void settle(); // the browser's ticks until its work is done
     // One second: the main window's tick, then the browser's own work.
     void second();
     // Seconds after which the file shown changed, within `seconds`.
@@ -87,26 +86,15 @@ TFormPreViews &TstSlideshow::openFolder(int mode, int files)
     TFormPreViews &browser = fixture->open(mode);
     BrowserFixture::layOut(browser);
     browser.DirectoryListBox1->setDirectory(folder->path());
-    settle();
+    fixture->settle();
     return browser;
-}
-
-void TstSlideshow::settle()
-{
-    TFormPreViews &browser = fixture->browser();
-    for (int tick = 0; tick < 1000; ++tick) {
-        if (!browser.SlideBuildActive && !browser.ModeSwitchPending && !browser.ReenableStepButtons)
-            return;
-        fixture->tick();
-    }
-    QFAIL("the browser never settled");
 }
 
 void TstSlideshow::second()
 {
     form->Timer1Timer(form->Timer1);
     if (form->BrowserOpen)
-        settle();
+        fixture->settle();
 }
 
 QList<int> TstSlideshow::stepsWithin(int seconds)
@@ -299,7 +287,7 @@ void TstSlideshow::stepByHandStopsTheSlideshow()
     QCOMPARE(form->ComboBox1->currentText(), QStringLiteral("Пауза"));
     QVERIFY(!form->ComboBox1->isEnabled());
     // No more steps by themselves.
-    settle();
+    fixture->settle();
     QCOMPARE(stepsWithin(12), QList<int> {});
 }
 
@@ -319,7 +307,7 @@ void TstSlideshow::buildingTicksDoNotCount()
         form->Timer1Timer(form->Timer1);
     QCOMPARE(form->TickCounter, 1);
     QCOMPARE(browser.ListBox1->currentRow(), 1);
-    settle();
+    fixture->settle();
     // Counting again once the slide is built: the next step after 4 more.
     QCOMPARE(stepsWithin(4), QList<int> {4});
 }
@@ -409,7 +397,7 @@ void TstSlideshow::closingTheBrowserKeepsTheSwitchDown()
         BrowserFixture::touch(QDir(other.path()).filePath(QStringLiteral("q%1.jpg").arg(i)));
     TFormPreViews &browser = fixture->open(0);
     browser.DirectoryListBox1->setDirectory(other.path());
-    settle();
+    fixture->settle();
     QVERIFY(form->SpeedButton3->isEnabled());
     QVERIFY(form->SpeedButton3->isDownState());
     QCOMPARE(stepsWithin(9), (QList<int> {3, 7}));
@@ -505,7 +493,7 @@ void TstSlideshow::slideshowRunsPastAFileItCannotShow()
     TFormPreViews &browser = fixture->open(0);
     BrowserFixture::layOut(browser);
     browser.DirectoryListBox1->setDirectory(folder->path());
-    settle();
+    fixture->settle();
     spoil(path(name));
     form->WriteSettingInt(QStringLiteral("pausa"), 0);
     switchDown();
@@ -541,7 +529,7 @@ void TstSlideshow::aStepByHandOntoItStillAsks()
         form->SpeedButton8Click(form->SpeedButton8);
     else
         browser.ListBox1->setCurrentRow(1);
-    settle();
+    fixture->settle();
     QCOMPARE(browser.ListBox1->currentRow(), 1);
     QCOMPARE(fixture->box->shown().size(), 1);
     QCOMPARE(fixture->box->shown().first().caption, QStringLiteral("Ошибка"));

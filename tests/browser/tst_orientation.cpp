@@ -120,7 +120,6 @@ private slots:
 
 private:
     TFormPreViews &openWith(const QByteArray &file, int mode);
-    void settle();
 
     std::unique_ptr<BrowserFixture> fixture;
     std::unique_ptr<QTemporaryDir> folder;
@@ -143,16 +142,8 @@ TFormPreViews &TstOrientation::openWith(const QByteArray &file, int mode)
     TFormPreViews &browser = fixture->open(mode);
     BrowserFixture::layOut(browser);
     browser.DirectoryListBox1->setDirectory(folder->path());
-    settle();
+    fixture->settle();
     return browser;
-}
-
-void TstOrientation::settle()
-{
-    TFormPreViews &browser = fixture->browser();
-    for (int tick = 0; tick < 1000 && (browser.SlideBuildActive || browser.ModeSwitchPending);
-         ++tick)
-        fixture->tick();
 }
 
 void TstOrientation::shownUpright_data()
@@ -183,7 +174,7 @@ void TstOrientation::shownUpright()
     QCOMPARE(corners(slide), upright);
 
     fixture->open(2);
-    settle();
+    fixture->settle();
     QCOMPARE(corners(browser.SlideImages[0]->picture().image), upright);
     // The panorama places the picture from the file's header alone.
     browser.ListBox1Click(nullptr);
@@ -193,7 +184,7 @@ void TstOrientation::shownUpright()
         QRect(
             browser.PictureLeft, browser.PictureTop, browser.PictureWidth, browser.PictureHeight));
     fixture->open(1);
-    settle();
+    fixture->settle();
     QCOMPARE(browser.Image1->geometry(), photoPlace);
 }
 
@@ -202,7 +193,7 @@ void TstOrientation::offShowsThePixelsAsStored()
     const QByteArray file = taggedJpeg(6);
     TFormPreViews &browser = openWith(file, 1);
     fixture->form->ExifRotate1->trigger();
-    settle();
+    fixture->settle();
     QVERIFY(!fixture->form->ExifRotate);
     const QImage asStored = decodeJpeg(file, 1).value();
     QCOMPARE(browser.Image1->picture().image, asStored);

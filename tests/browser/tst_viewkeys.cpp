@@ -50,7 +50,6 @@ private:
     QString path(const QString &name) const { return QDir(folder->path()).filePath(name); }
     static QString name(int index) { return QStringLiteral("p%1.jpg").arg(index); }
     TFormPreViews &openFolder(int mode, int files, QSize picture = QSize(16, 12));
-    void settle();
     int current() { return fixture->browser().ListBox1->currentRow(); }
     void select(int row);
     static void wheel(QWidget *widget, int angleDeltaY);
@@ -79,26 +78,15 @@ TFormPreViews &TstViewKeys::openFolder(int mode, int files, QSize picture)
     TFormPreViews &browser = fixture->open(mode);
     BrowserFixture::layOut(browser);
     browser.DirectoryListBox1->setDirectory(folder->path());
-    settle();
+    fixture->settle();
     return browser;
-}
-
-void TstViewKeys::settle()
-{
-    TFormPreViews &browser = fixture->browser();
-    for (int tick = 0; tick < 1000; ++tick) {
-        if (!browser.SlideBuildActive && !browser.ModeSwitchPending && !browser.ReenableStepButtons)
-            return;
-        fixture->tick();
-    }
-    QFAIL("the browser never settled");
 }
 
 void TstViewKeys::select(int row)
 {
     TFormPreViews &browser = fixture->browser();
     browser.ListBox1->setCurrentRow(row);
-    settle();
+    fixture->settle();
     QCOMPARE(current(), row);
 }
 
@@ -114,7 +102,7 @@ FullScreenWindow &TstViewKeys::enterFullScreen()
 {
     TFormPreViews &browser = fixture->browser();
     browser.FullScreen1Click(nullptr);
-    settle();
+    fixture->settle();
     return *browser.FullScreen;
 }
 
@@ -204,7 +192,7 @@ void TstViewKeys::keysStepWithThePictureFocused()
     select(from);
     QCOMPARE(browser.Image1->focusPolicy(), Qt::ClickFocus);
     QTest::keyClick(browser.Image1, Qt::Key(key));
-    settle();
+    fixture->settle();
     QCOMPARE(current(), to);
     // The picture shown is the file reached.
     QVERIFY(browser.showsCurrentFile());
@@ -227,7 +215,7 @@ void TstViewKeys::wheelOverThePictureSteps()
     TFormPreViews &browser = openFolder(0, 5);
     select(2);
     wheel(browser.Image1, delta);
-    settle();
+    fixture->settle();
     QCOMPARE(current(), to);
 }
 
@@ -237,7 +225,7 @@ void TstViewKeys::aKeyStepStopsTheSlideshow()
     fixture->form->SpeedButton3->setDownState(true);
     fixture->form->SpeedButton3Click(fixture->form->SpeedButton3);
     QTest::keyClick(browser.Image1, Qt::Key_Right);
-    settle();
+    fixture->settle();
     QVERIFY(!fixture->form->SpeedButton3->isDownState());
 }
 
@@ -263,7 +251,7 @@ void TstViewKeys::theFileListKeepsItsKeys()
     TFormPreViews &browser = openFolder(0, 5);
     select(from);
     QTest::keyClick(browser.ListBox1, Qt::Key(key));
-    settle();
+    fixture->settle();
     QCOMPARE(current(), to);
 }
 
@@ -279,17 +267,17 @@ void TstViewKeys::pageKeysInTheListMoveByTheRowsOnScreen()
     select(0);
     list->setFocus();
     QTest::keyClick(list, Qt::Key_PageDown);
-    settle();
+    fixture->settle();
     const int down = current();
     QVERIFY2(down >= rowsOnScreen - 1 && down <= rowsOnScreen,
         qPrintable(
             QStringLiteral("%1 rows on screen, PageDown went to %2").arg(rowsOnScreen).arg(down)));
     QTest::keyClick(list, Qt::Key_PageDown);
-    settle();
+    fixture->settle();
     QVERIFY(current() > down && current() <= 2 * rowsOnScreen);
     const int second = current();
     QTest::keyClick(list, Qt::Key_PageUp);
-    settle();
+    fixture->settle();
     QVERIFY(current() < second && current() >= second - rowsOnScreen);
 }
 
@@ -346,7 +334,7 @@ void TstViewKeys::keysInFullScreen()
     select(from);
     FullScreenWindow &full = enterFullScreen();
     QTest::keyClick(&full, Qt::Key(key));
-    settle();
+    fixture->settle();
     QCOMPARE(current(), to);
     // Still in full screen, showing the file reached as the browser does.
     QCOMPARE(browser.FullScreen.data(), &full);
@@ -360,12 +348,12 @@ void TstViewKeys::wheelInFullScreen()
     select(2);
     FullScreenWindow &full = enterFullScreen();
     wheel(&full, -120);
-    settle();
+    fixture->settle();
     QCOMPARE(current(), 3);
     wheel(full.Image1, 120);
-    settle();
+    fixture->settle();
     wheel(full.Image1, 120);
-    settle();
+    fixture->settle();
     QCOMPARE(current(), 1);
 }
 
@@ -377,7 +365,7 @@ void TstViewKeys::turnKeysInFullScreen()
     QTest::keyClick(&full, Qt::Key_Left, Qt::AltModifier);
     QCOMPARE(full.Image1->picture().image.size(), QSize(20, 40));
     QTest::keyClick(&full, Qt::Key_Up, Qt::AltModifier);
-    settle();
+    fixture->settle();
     QCOMPARE(full.Image1->picture().image.size(), QSize(40, 20));
     QCOMPARE(browser.FullScreen.data(), &full);
 }
@@ -405,12 +393,12 @@ void TstViewKeys::leavingReturnsToTheModeOnTheFileReached()
     QVERIFY(browser.Panel2->isHidden() && browser.Panel3->isHidden());
     QVERIFY(browser.showsCurrentFile());
     QTest::keyClick(&full, Qt::Key_Right);
-    settle();
+    fixture->settle();
     QTest::keyClick(&full, Qt::Key_Right);
-    settle();
+    fixture->settle();
     QCOMPARE(current(), 2);
     QTest::keyClick(&full, Qt::Key(key));
-    settle();
+    fixture->settle();
     QVERIFY(!browser.FullScreen);
     QCOMPARE(browser.ViewMode, mode);
     QCOMPARE(browser.PreviousViewMode, previous);
@@ -457,7 +445,7 @@ void TstViewKeys::slideshowGoesOnInFullScreen()
     FullScreenWindow &full = enterFullScreen();
     for (int second = 0; second < 8 && current() == 0; ++second) {
         form.Timer1Timer(form.Timer1);
-        settle();
+        fixture->settle();
     }
     QCOMPARE(current(), 1);
     QCOMPARE(full.Image1->picture().image.cacheKey(), browser.Image1->picture().image.cacheKey());

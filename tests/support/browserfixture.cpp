@@ -51,6 +51,17 @@ void BrowserFixture::tick()
     form->FormPreViews->Timer1Timer(nullptr);
 }
 
+void BrowserFixture::settle()
+{
+    TFormPreViews &shown = browser();
+    for (int tick = 0; tick < 1000; ++tick) {
+        if (!shown.SlideBuildActive && !shown.ModeSwitchPending && !shown.ReenableStepButtons)
+            return;
+        this->tick();
+    }
+    QFAIL("the browser never settled");
+}
+
 void BrowserFixture::closeBrowser()
 {
     form->BrowserWindow->close();

@@ -26,6 +26,9 @@ public:
     // One tick of the browser's timer, once the slide decoders have finished
     // what they were given, so every tick sees the same state.
     void tick();
+    // Ticks until the browser has built its slides, finished a change of
+    // mode and given back its step buttons; fails the test when it never does.
+    void settle();
     // Closes the browser as the user does and disposes of it.
     void closeBrowser();
     // Lays the browser out as if its client panel were `panel` pixels, with
