@@ -225,6 +225,9 @@ bool SharedThumbnails::writeEntry(
     entry.setText(QStringLiteral("Thumb::Size"), QString::number(source.size));
     entry.setText(QStringLiteral("Software"), QStringLiteral("Brindlewick"));
     QImageWriter writer(&temporary, "png");
+    // Qt maps quality 80 to zlib's level 1: a few per cent larger than its
+    // best, at a fraction of the time, for files that are rewritten often.
+    writer.setQuality(80);
     if (!writer.write(entry) || !temporary.flush())
         return false;
     if (::fchmod(temporary.handle(), 0600) != 0)

@@ -101,9 +101,9 @@ void TstSlides::openFolder(int mode, int files, QSize panel, int slideSize)
     browser->SlideSize = slideSize;
     BrowserFixture::layOut(*browser, panel);
     browser->loadSlide
-        = [this, read = browser->loadSlide](const QString &file, QSize size, bool upright) {
+        = [this, read = browser->loadSlide](const QString &file, QSize size, const SlideReading &how) {
               ++decodes;
-              return read(file, size, upright);
+              return read(file, size, how);
           };
     QVERIFY(browser->DirectoryListBox1->setDirectory(folder->path()));
     finishRun();
@@ -400,10 +400,10 @@ void TstSlides::replacedRunNeverPlacesItsSlides()
     // The decode of file 3 is held until the run that wanted it is gone.
     QSemaphore held;
     browser->loadSlide
-        = [&held, read = browser->loadSlide](const QString &file, QSize size, bool upright) {
+        = [&held, read = browser->loadSlide](const QString &file, QSize size, const SlideReading &how) {
               if (file.endsWith(fileName(3)))
                   held.acquire();
-              return read(file, size, upright);
+              return read(file, size, how);
           };
     browser->ListBox1->setCurrentRow(3);
     browser->Timer1Timer(nullptr); // the run's decodes go to the workers
