@@ -177,8 +177,8 @@ SlidePicture readSlidePicture(const QString &path, QSize slideSize, const SlideR
             // Made on the writer's thread from this decode, which it shares.
             use->thumbnails->store(
                 use->source, use->sizeClass, [decoded = *image, look, side = use->sizeClass.side] {
-                    QImage thumbnail = decoded.scaled(
-                        side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+                    QImage thumbnail
+                        = decoded.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
                     QImage spare;
                     if (!applyJpegLook(thumbnail, look, spare))
                         return QImage();

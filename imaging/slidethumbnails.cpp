@@ -37,8 +37,8 @@ bool SlideThumbnails::queue(std::function<void()> write)
     return true;
 }
 
-void SlideThumbnails::store(const ThumbnailSource &source, const ThumbnailClass &sizeClass,
-    std::function<QImage()> prepare)
+void SlideThumbnails::store(
+    const ThumbnailSource &source, const ThumbnailClass &sizeClass, std::function<QImage()> prepare)
 {
     queue([cache = cache_, source, sizeClass, prepare = std::move(prepare)] {
         const QImage thumbnail = prepare();

@@ -82,6 +82,20 @@ QByteArray exifBody(const ExifFields &fields)
         const QByteArray date = ascii(fields.dateTimeOriginal);
         first += directory(w, exifAt, {Entry {0x9003, 2, quint32(date.size()), date}});
     }
+    if (!fields.preview.isEmpty()) {
+        // IFD0's next pointer leads to IFD1, whose preview follows it.
+        const quint32 ifd1At = 8 + quint32(first.size());
+        QByteArray pointer;
+        w.put(pointer, ifd1At, 4);
+        first.replace(2 + 12 * ifd0.size(), 4, pointer);
+        const quint32 previewAt = ifd1At + 2 + 2 * 12 + 4;
+        const quint32 length
+            = fields.previewLength ? fields.previewLength : quint32(fields.preview.size());
+        first += directory(w, ifd1At,
+            {Entry {0x0201, 4, 1, {}, quint32(qint64(previewAt) + fields.previewOffsetShift)},
+                Entry {0x0202, 4, 1, {}, length}});
+        first += fields.preview;
+    }
     return QByteArray("Exif\0\0", 6) + tiff + first;
 }
 

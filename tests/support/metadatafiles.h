@@ -12,6 +12,10 @@ struct ExifFields {
     bool bigEndian = false; // "MM" rather than "II"
     QByteArray make; // empty: none
     QByteArray dateTimeOriginal; // "YYYY:MM:DD HH:MM:SS"; empty: none
+    // The camera's preview, a JPEG that IFD1 points at; empty: no IFD1.
+    QByteArray preview;
+    qint64 previewOffsetShift = 0; // added to the offset IFD1 gives (a lying file)
+    quint32 previewLength = 0; // the length IFD1 gives; 0: the preview's own
 };
 
 // The body of an APP1 marker, "Exif\0\0" and the TIFF block.
