@@ -663,7 +663,7 @@ void TstSettings::eachOperationPassesOverTheKeyOnce()
     form.SaveWindowSettings();
     QCOMPARE(use.reads, 0);
     QCOMPARE(use.busyAtWrites.size(), 1);
-    QCOMPARE(storedValueCount(), 42);
+    QCOMPARE(storedValueCount(), 43);
 }
 
 void TstSettings::tooLargeFileSetAsideAtStart()
