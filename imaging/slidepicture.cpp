@@ -143,6 +143,7 @@ MemoryBudget &slideMemory()
 SlidePicture readSlidePicture(const QString &path, QSize slideSize, const SlideReading &how)
 {
     using Outcome = SlidePicture::Outcome;
+    const SlideThumbnails::Reading reading(how.upright ? how.thumbnails : nullptr);
     const QString kind = fileKind(QFileInfo(path).fileName());
     if (kind == u"JPG" || kind == u"JPEG") {
         const auto use = cacheUse(path, slideSize, how);
@@ -174,11 +175,13 @@ SlidePicture readSlidePicture(const QString &path, QSize slideSize, const SlideR
         }
         const JpegLook look = readJpegLook(*bytes, how.upright);
         if (use && coversClass(image->size(), *size, use->sizeClass)) {
-            // Made on the writer's thread from this decode, which it shares.
+            // Scaled here, a fraction of a millisecond, so that what waits
+            // for the writer is small; turned and written there.
+            const int side = use->sizeClass.side;
+            QImage thumbnail
+                = image->scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
             use->thumbnails->store(
-                use->source, use->sizeClass, [decoded = *image, look, side = use->sizeClass.side] {
-                    QImage thumbnail
-                        = decoded.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+                use->source, use->sizeClass, [thumbnail = std::move(thumbnail), look]() mutable {
                     QImage spare;
                     if (!applyJpegLook(thumbnail, look, spare))
                         return QImage();

@@ -3,10 +3,9 @@
 #include <QThread>
 
 namespace {
-// Each waiting write holds its slide's decoded picture, up to a megabyte or
-// so; the writer keeps up with the decoders many times over, so this is
-// reached only when the disk stalls.
-constexpr int kMostWaitingWrites = 64;
+// Each waiting write holds a thumbnail, some 200 KB; the writes of a whole
+// panorama wait for its slides.
+constexpr int kMostWaitingWrites = 160;
 } // namespace
 
 SlideThumbnails::SlideThumbnails(QString root) : cache_(std::move(root))
@@ -27,6 +26,7 @@ bool SlideThumbnails::queue(std::function<void()> write)
         return false;
     }
     writes_.start([this, write = std::move(write)] {
+        waitForNoReading();
         try {
             write();
         } catch (const std::exception &) {
@@ -50,6 +50,29 @@ void SlideThumbnails::store(
 void SlideThumbnails::storeFailure(const ThumbnailSource &source)
 {
     queue([cache = cache_, source] { cache.storeFailure(source); });
+}
+
+SlideThumbnails::Reading::Reading(SlideThumbnails *thumbnails) : thumbnails_(thumbnails)
+{
+    if (!thumbnails_)
+        return;
+    const std::lock_guard lock(thumbnails_->readingLock_);
+    ++thumbnails_->readings_;
+}
+
+SlideThumbnails::Reading::~Reading()
+{
+    if (!thumbnails_)
+        return;
+    const std::lock_guard lock(thumbnails_->readingLock_);
+    if (--thumbnails_->readings_ == 0)
+        thumbnails_->readingsEnded_.notify_all();
+}
+
+void SlideThumbnails::waitForNoReading()
+{
+    std::unique_lock lock(readingLock_);
+    readingsEnded_.wait(lock, [this] { return readings_ == 0; });
 }
 
 void SlideThumbnails::waitForWrites()

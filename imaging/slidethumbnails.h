@@ -6,11 +6,14 @@
 #include <QThreadPool>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 
 // The shared thumbnails as the slides use them: read where a slide is
-// read, written on a thread of their own so that no slide waits for a PNG
-// to be made. Safe to use from any thread.
+// read, written on a thread of their own once no slide is being read, so
+// that no slide waits for a PNG to be made nor shares a core with one.
+// Safe to use from any thread.
 class SlideThumbnails {
 public:
     explicit SlideThumbnails(QString root = SharedThumbnails::defaultRoot());
@@ -30,10 +33,26 @@ public:
     // Waits until every queued write is done.
     void waitForWrites();
 
+    // Held while a slide is read: the writes wait for the last to end.
+    class Reading {
+    public:
+        explicit Reading(SlideThumbnails *thumbnails);
+        ~Reading();
+        Reading(const Reading &) = delete;
+        Reading &operator=(const Reading &) = delete;
+
+    private:
+        SlideThumbnails *thumbnails_;
+    };
+
 private:
     bool queue(std::function<void()> write);
+    void waitForNoReading();
 
     SharedThumbnails cache_;
     QThreadPool writes_;
     std::atomic<int> waiting_ {0};
+    std::mutex readingLock_;
+    std::condition_variable readingsEnded_;
+    int readings_ = 0;
 };
