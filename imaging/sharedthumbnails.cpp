@@ -73,7 +73,12 @@ bool ensureFolders(const QString &root, const QString &relative)
 {
     // The cache's own folder may be reached through a link the user made;
     // the folders inside it may not.
-    QDir().mkpath(root);
+    // Made private (0700) like the folders in it; one there already is kept
+    // as it is.
+    if (!QFileInfo::exists(root)) {
+        QDir().mkpath(QFileInfo(root).absolutePath());
+        ::mkdir(QFile::encodeName(root).constData(), 0700);
+    }
     if (!QFileInfo(root).isDir())
         return false;
     QString path = root;

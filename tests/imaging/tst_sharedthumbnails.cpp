@@ -139,6 +139,7 @@ void TstSharedThumbnails::entryAsTheStandardAsks()
     QVERIFY(QFile::exists(entry));
     QCOMPARE(modeOf(entry), 0600);
     QCOMPARE(modeOf(root + QStringLiteral("/normal")), 0700);
+    QCOMPARE(modeOf(root), 0700); // made here, private as the folders in it
     QCOMPARE(
         QDir(root + QStringLiteral("/normal")).entryList(QDir::Files | QDir::Hidden).size(), 1);
 
