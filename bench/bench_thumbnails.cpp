@@ -77,10 +77,10 @@ void addCameraPreviews(const QString &folder, QSize size)
             const QImage eighth = decodeJpeg(photo, 8).value_or(QImage());
             ExifFields fields;
             fields.orientation = 1;
-            fields.preview = encodeJpeg(
-                eighth.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), 85)
-                                 .value_or(QByteArray());
-            made.insert(key, withExif(photo, fields));
+            const CameraPreview preview {
+                encodeJpeg(eighth.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), 85)
+                    .value_or(QByteArray())};
+            made.insert(key, withExif(photo, fields, preview));
         }
         file.open(QIODevice::WriteOnly | QIODevice::Truncate);
         file.write(made.value(key));

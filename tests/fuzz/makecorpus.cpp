@@ -414,10 +414,9 @@ void writeExifSeeds(const Writer &put)
     put("camera.jpg", withExif(plain, camera));
     put("no-orientation.jpg", withExif(plain, exifFields(0, false, "Brindle")));
     for (const bool bigEndian : {false, true}) {
-        ExifFields previewed = exifFields(6, bigEndian, "Brindle Optics");
-        previewed.preview = writeJpeg(drawing(QSize(16, 8)), {});
+        const CameraPreview preview {writeJpeg(drawing(QSize(16, 8)), {})};
         put(bigEndian ? QStringLiteral("preview-mm.jpg") : QStringLiteral("preview-ii.jpg"),
-            withExif(plain, previewed));
+            withExif(plain, exifFields(6, bigEndian, "Brindle Optics"), preview));
     }
 }
 
@@ -459,13 +458,9 @@ void writeExifRegressions(const Writer &put)
     put("marker-beyond-the-file.jpg", withExif(plain, exifFields(6, true)).left(24));
 
     // The camera's preview, where IFD1 lies about it.
-    ExifFields previewed = exifFields(6, false, "Brindle");
-    previewed.preview = plain;
+    const ExifFields previewed = exifFields(6, false, "Brindle");
     const auto lying = [&](qint64 shift, quint32 length) {
-        ExifFields fields = previewed;
-        fields.previewOffsetShift = shift;
-        fields.previewLength = length;
-        return withExif(plain, fields);
+        return withExif(plain, previewed, CameraPreview {plain, shift, length});
     };
     put("preview-beyond-the-marker.jpg", lying(70000, 0));
     put("preview-offset-wrapping.jpg", lying(-0x7fffffffLL, 0));
@@ -473,13 +468,13 @@ void writeExifRegressions(const Writer &put)
     put("preview-length-past-the-marker.jpg", lying(0, quint32(plain.size()) + 1));
     put("preview-not-a-jpeg.jpg", lying(2, quint32(plain.size()) - 2));
     // The preview runs past a marker that ends before it does.
-    QByteArray cut = jpegMarker(0xe1, exifBody(previewed));
+    QByteArray cut = jpegMarker(0xe1, exifBody(previewed, CameraPreview {plain}));
     const int cutLength = int(cut.size()) - 2 - 10;
     cut[2] = char(cutLength >> 8);
     cut[3] = char(cutLength & 0xff);
     put("preview-past-a-short-marker.jpg", withMarkers(plain, cut));
     // IFD1 said to be IFD0 itself.
-    QByteArray looped = exifBody(previewed);
+    QByteArray looped = exifBody(previewed, CameraPreview {plain});
     putLittleEndian(looped, kIfd0 + 2 + 2 * 12, 8, 4);
     put("ifd1-is-ifd0.jpg", withMarkers(plain, jpegMarker(0xe1, looped)));
 }

@@ -371,11 +371,10 @@ void TstSlideThumbnails::cameraPreview()
     ExifFields fields;
     fields.orientation = orientation;
     // Stored as the photo is: the tag turns it upright.
-    fields.preview
-        = jpegOf(storedForOrientation(halves(orientedSize(previewSize, orientation)), orientation));
-    fields.previewOffsetShift = offsetShift;
-    fields.previewLength = length;
-    write(photo(), withExif(jpegOf(blue), fields));
+    const CameraPreview preview {
+        jpegOf(storedForOrientation(halves(orientedSize(previewSize, orientation)), orientation)),
+        offsetShift, length};
+    write(photo(), withExif(jpegOf(blue), fields, preview));
 
     const SlidePicture slide = readSlidePicture(photo(), kSlide, SlideReading {true, nullptr});
     QCOMPARE(slide.outcome, Outcome::Ready);
