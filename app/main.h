@@ -69,7 +69,7 @@ public:
             *ButtonColor = nullptr, *PreViewPanel1 = nullptr, *PanelSlides1 = nullptr,
             *ButtonNavigateViewColor1 = nullptr, *WindowsDisk = nullptr, *Directory = nullptr,
             *Filter = nullptr, *Filepanel = nullptr, *Pause1 = nullptr, *N7 = nullptr,
-            *ExifRotate1 = nullptr;
+            *ExifRotate1 = nullptr, *ThumbCache1 = nullptr;
     QAction *FullScreen1 = nullptr, *N15 = nullptr; // "Во весь экран" and a separator
     QMenu *N11 = nullptr;
     QAction *N21 = nullptr, *Tuda1 = nullptr, *Suda1 = nullptr, *N14 = nullptr, *Initial = nullptr,
@@ -90,6 +90,7 @@ public:
     bool BrowserOpen = false;
     bool CloseRequested = false; // the settings could not be read: the program ends
     bool ExifRotate = true; // JPEGs are shown upright by their EXIF Orientation ("exifrotate")
+    bool ThumbCache = true; // slides read and write the desktop's shared thumbnails ("thumbcache")
     // Makes the key that each settings operation opens afresh; tests put one
     // here that gives up on a held lock sooner.
     std::function<std::unique_ptr<SettingsKey>()> SettingsKeyMaker
@@ -163,6 +164,9 @@ public:
     void ExifRotate1Click(QObject *sender);
     void SetExifRotate(bool on); // stores it, checks both windows' items, shows anew
     void MarkExifRotate(); // check marks of both windows' items
+    // main_thumbnails.cpp
+    void ThumbCache1Click(QObject *sender);
+    void SetThumbCache(bool on); // stores it and checks the item
     // settings.cpp
     QString ReadSettingString(const QString &name);
     void WriteSettingString(const QString &name, const QString &text);

@@ -261,6 +261,9 @@ void TForm1::createMenus()
     ExifRotate1 = addItem(N2, QStringLiteral("Поворачивать по EXIF"), &TForm1::ExifRotate1Click);
     ExifRotate1->setCheckable(true);
     ExifRotate1->setChecked(ExifRotate);
+    ThumbCache1 = addItem(N2, QStringLiteral("Сохранять эскизы"), &TForm1::ThumbCache1Click);
+    ThumbCache1->setCheckable(true);
+    ThumbCache1->setChecked(ThumbCache);
     N15 = N2->addSeparator();
     FullScreen1 = addItem(N2, QStringLiteral("Во весь экран"), &TForm1::FullScreen1Click);
 

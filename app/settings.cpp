@@ -152,7 +152,8 @@ void TForm1::LoadSettings(const QString &StartFolder)
         .number(QStringLiteral("slides"), 2)
         .string(QStringLiteral("dirprogramm"), StartFolder)
         .number(QStringLiteral("numhistory"), 0)
-        .number(QStringLiteral("exifrotate"), 1);
+        .number(QStringLiteral("exifrotate"), 1)
+        .number(QStringLiteral("thumbcache"), 1);
     for (int slot = 0; slot < 20; ++slot)
         defaults.string(QStringLiteral("namedir%1").arg(slot, 2, 10, QLatin1Char('0')), QString());
     key->write(defaults);
@@ -199,6 +200,10 @@ void TForm1::applyStoredSettings(const SettingValues &stored)
     ExifRotate
         = !exifRotate || exifRotate->kind != SettingValue::Kind::DWord || exifRotate->number != 0;
     MarkExifRotate();
+    const auto thumbCache = stored.value(QStringLiteral("thumbcache"));
+    ThumbCache
+        = !thumbCache || thumbCache->kind != SettingValue::Kind::DWord || thumbCache->number != 0;
+    ThumbCache1->setChecked(ThumbCache);
 
     SpeedButton3->setDownState(get("down1") != 0);
     Panel->setColor(get("buttonpanel"));

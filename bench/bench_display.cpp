@@ -48,6 +48,7 @@ int main(int argc, char *argv[])
     const QString startDir = QDir::currentPath();
     TForm1 form;
     form.FormCreate();
+    form.ThumbCache = false; // slides decoded every time, as measured before the cache
     form.resize(1280, 900);
     form.show();
     form.SpeedButton1Click(nullptr);

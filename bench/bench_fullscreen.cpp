@@ -73,6 +73,7 @@ int main(int argc, char *argv[])
     const QString startDir = QDir::currentPath();
     TForm1 form;
     form.FormCreate();
+    form.ThumbCache = false; // slides decoded every time, as measured before the cache
     form.WriteSettingString(QStringLiteral("filedir"), temporary.path());
     form.WriteSettingInt(QStringLiteral("compres"), 0); // shown at full size
     form.setGeometry(0, 0, 1280, 1000);

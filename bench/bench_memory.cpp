@@ -31,6 +31,7 @@ int main(int argc, char *argv[])
 
     TForm1 form;
     form.FormCreate();
+    form.ThumbCache = false; // slides decoded every time, as measured before the cache
     form.SpeedButton12Click(nullptr);
     TFormPreViews &browser = *form.FormPreViews;
     browser.Timer1Timer(nullptr);

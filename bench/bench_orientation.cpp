@@ -116,6 +116,7 @@ int main(int argc, char *argv[])
     const QString startDir = QDir::currentPath();
     TForm1 form;
     form.FormCreate();
+    form.ThumbCache = false; // slides decoded every time, as measured before the cache
     form.WriteSettingString(QStringLiteral("filedir"), plain.path());
     form.setGeometry(0, 0, 1920, 1080); // a full-HD screen
     form.show();

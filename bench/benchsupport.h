@@ -10,15 +10,17 @@
 
 class TFormPreViews;
 
-// Settings in a scratch folder and, unless asked otherwise, the offscreen
-// platform: a benchmark never touches the user's settings or screen. Make it
-// before the application object.
+// Settings and the shared thumbnails in scratch folders and, unless asked
+// otherwise, the offscreen platform: a benchmark never touches the user's
+// settings, cache or screen. Make it before the application object.
 class BenchEnvironment {
 public:
     BenchEnvironment();
+    QString cacheDir() const { return cache.path(); }
 
 private:
     QTemporaryDir config;
+    QTemporaryDir cache;
 };
 
 // Lays the browser out as if its client panel were `panel` pixels, as the

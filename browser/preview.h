@@ -4,6 +4,7 @@
 #include "imaging/picture.h"
 #include "imaging/picturebuffers.h"
 #include "imaging/slidepicture.h"
+#include "imaging/slidethumbnails.h"
 #include "system/atomicwrite.h"
 
 #include <QPointer>
@@ -109,8 +110,11 @@ public:
     int SlideRows = 0;
     // Reads one slide's picture from its file; it sees no window, so the
     // reading can be moved elsewhere without touching the stepping.
-    std::function<SlidePicture(const QString &path, QSize slideSize, bool upright)> loadSlide
-        = readSlidePicture;
+    std::function<SlidePicture(const QString &path, QSize slideSize, const SlideReading &how)>
+        loadSlide = readSlidePicture;
+    // The desktop's shared thumbnails the slides read and write; shared with
+    // the decodes under way, which may outlive a run.
+    std::shared_ptr<SlideThumbnails> slideThumbnails = std::make_shared<SlideThumbnails>();
     // Decodes the slides of a run on worker threads ahead of the ticks.
     SlideDecodes *slideDecodes = nullptr;
     // The next picture in the direction of the last step, decoded ahead.
@@ -268,6 +272,7 @@ private:
     void paceTimer();
     // slides.cpp
     int stripCapacity() const; // slides the strip holds, at most 15
+    SlideReading slideReading() const; // as the settings ask now
     int panoramaCapacity() const; // slides of the panorama's grid, at most 150
     void layOutPanoramaGrid();
     QRect slotPlace(int slot, const ColorPanel *panel) const;

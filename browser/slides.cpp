@@ -24,6 +24,11 @@ int smallestCover(int length, int step)
 }
 } // namespace
 
+SlideReading TFormPreViews::slideReading() const
+{
+    return {mainForm->ExifRotate, mainForm->ThumbCache ? slideThumbnails.get() : nullptr};
+}
+
 int TFormPreViews::stripCapacity() const
 {
     return std::clamp(SlideCapacity, 0, kStripSlots);
@@ -107,8 +112,7 @@ void TFormPreViews::placeSlide(int slot, int file, ColorPanel *panel)
     const QString path = FilePath(ListBox1->item(file)->text());
     const QSize size = slotPlace(slot, panel).size();
     std::optional<SlidePicture> decoded = slideDecodes->take(path, size);
-    SlidePicture loaded
-        = decoded ? std::move(*decoded) : loadSlide(path, size, mainForm->ExifRotate);
+    SlidePicture loaded = decoded ? std::move(*decoded) : loadSlide(path, size, slideReading());
     using Outcome = SlidePicture::Outcome;
     // A file that is no picture, or cannot be read, leaves its slot as it
     // was: normally hidden, a gap in the row.
@@ -180,9 +184,12 @@ bool TFormPreViews::slidePictureReady(ColorPanel *panel)
     std::vector<SlideDecodes::Job> jobs;
     for (int next = file; next < end; ++next)
         jobs.push_back({FilePath(ListBox1->item(next)->text()), size});
-    slideDecodes->start(
-        jobs, [load = loadSlide, upright = mainForm->ExifRotate](const QString &path, QSize size) {
-            return load(path, size, upright);
+    // The decodes hold the thumbnails they use: a run may end after the window.
+    const auto thumbnails = mainForm->ThumbCache ? slideThumbnails : nullptr;
+    slideDecodes->start(jobs,
+        [load = loadSlide, upright = mainForm->ExifRotate, thumbnails](
+            const QString &path, QSize size) {
+            return load(path, size, SlideReading {upright, thumbnails.get()});
         });
     return false;
 }

@@ -3,11 +3,16 @@
 #include "imaging/jpegmarkers.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace {
 constexpr unsigned char kApp1 = 0xe1;
 constexpr std::uint16_t kOrientationTag = 0x0112;
+constexpr std::uint16_t kPreviewOffsetTag = 0x0201;
+constexpr std::uint16_t kPreviewLengthTag = 0x0202;
 constexpr std::uint16_t kShortType = 3;
+constexpr std::uint16_t kLongType = 4;
+constexpr qsizetype kExifHeader = 6;
 constexpr qsizetype kEntryBytes = 12;
 
 unsigned char byteAt(QByteArrayView bytes, qsizetype at)
@@ -40,20 +45,29 @@ private:
     bool bigEndian_;
 };
 
+// The byte order of a TIFF block, from its first bytes; nullopt when it
+// is no TIFF block.
+std::optional<bool> tiffBigEndian(QByteArrayView tiff)
+{
+    if (tiff.size() < 8)
+        return std::nullopt;
+    if (tiff.first(4) == QByteArrayView("MM\0*", 4))
+        return true;
+    if (tiff.first(4) == QByteArrayView("II*\0", 4))
+        return false;
+    return std::nullopt;
+}
+
 // The orientation in an APP1 body that starts "Exif\0\0"; `base` is where
 // that body lies in the file.
 ExifOrientation readExifBody(QByteArrayView body, qsizetype base)
 {
-    constexpr qsizetype kExifHeader = 6;
     const QByteArrayView tiff = body.sliced(kExifHeader);
     const qsizetype tiffBase = base + kExifHeader;
-    if (tiff.size() < 8)
+    const auto order = tiffBigEndian(tiff);
+    if (!order)
         return {};
-    bool bigEndian = false;
-    if (tiff.first(4) == QByteArrayView("MM\0*", 4))
-        bigEndian = true;
-    else if (tiff.first(4) != QByteArrayView("II*\0", 4))
-        return {};
+    const bool bigEndian = *order;
     const TiffBlock block(tiff, bigEndian);
     const std::uint32_t ifd = block.read(4, 4);
     if (!block.holds(ifd, 2))
@@ -74,7 +88,58 @@ ExifOrientation readExifBody(QByteArrayView body, qsizetype base)
     }
     return {};
 }
+// The preview IFD1 points at in an APP1 body that starts "Exif\0\0".
+ExifPreview readPreviewBody(QByteArrayView body, qsizetype base)
+{
+    const QByteArrayView tiff = body.sliced(kExifHeader);
+    const auto order = tiffBigEndian(tiff);
+    if (!order)
+        return {};
+    const TiffBlock block(tiff, *order);
+    const std::uint32_t ifd0 = block.read(4, 4);
+    if (!block.holds(ifd0, 2))
+        return {};
+    // IFD0's one pointer to the next directory, after its entries.
+    const qsizetype next = qsizetype(ifd0) + 2 + qsizetype(block.read(ifd0, 2)) * kEntryBytes;
+    if (!block.holds(next, 4))
+        return {};
+    const std::uint32_t ifd1 = block.read(next, 4);
+    if (ifd1 == 0 || ifd1 == ifd0 || !block.holds(ifd1, 2))
+        return {};
+    std::optional<std::uint32_t> offset;
+    std::optional<std::uint32_t> length;
+    const qsizetype entries = block.read(ifd1, 2);
+    for (qsizetype i = 0; i < entries && !(offset && length); ++i) {
+        const qsizetype entry = qsizetype(ifd1) + 2 + i * kEntryBytes;
+        if (!block.holds(entry, kEntryBytes))
+            return {};
+        const std::uint32_t tag = block.read(entry, 2);
+        if (tag != kPreviewOffsetTag && tag != kPreviewLengthTag)
+            continue;
+        if (block.read(entry + 2, 2) != kLongType || block.read(entry + 4, 4) != 1)
+            return {};
+        (tag == kPreviewOffsetTag ? offset : length) = block.read(entry + 8, 4);
+    }
+    if (!offset || !length || *length < 4 || !block.holds(*offset, *length))
+        return {};
+    const QByteArrayView preview = tiff.sliced(*offset, *length);
+    if (!preview.startsWith(QByteArrayView("\xff\xd8", 2)))
+        return {};
+    return {base + kExifHeader + qsizetype(*offset), qsizetype(*length)};
+}
 } // namespace
+
+ExifPreview readExifPreview(QByteArrayView jpeg)
+{
+    ExifPreview found;
+    forEachJpegSegment(jpeg, [&found](unsigned char code, QByteArrayView body, qsizetype at) {
+        if (code != kApp1 || !body.startsWith(QByteArrayView("Exif\0\0", 6)))
+            return true;
+        found = readPreviewBody(body, at);
+        return false;
+    });
+    return found;
+}
 
 ExifOrientation readExifOrientation(QByteArrayView jpeg)
 {

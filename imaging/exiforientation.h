@@ -19,3 +19,16 @@ struct ExifOrientation {
 // the one pointer (to IFD0) followed once, so it cannot loop nor read
 // outside the marker.
 ExifOrientation readExifOrientation(QByteArrayView jpeg);
+
+// Where the camera's own small preview lies in a JPEG's bytes: the JPEG
+// that IFD1 of the Exif block points at (JPEGInterchangeFormat and its
+// length, both LONG). Read by the same bounded walk, following IFD0's one
+// pointer to IFD1 once; the preview must lie wholly within the Exif marker
+// and start as a JPEG does.
+struct ExifPreview {
+    qsizetype offset = -1; // in the bytes; -1 when there is none
+    qsizetype length = 0;
+
+    bool found() const { return offset >= 0; }
+};
+ExifPreview readExifPreview(QByteArrayView jpeg);

@@ -1,11 +1,13 @@
 #include "imaging/slidepicture.h"
 
 #include "imaging/bitmapsampling.h"
+#include "imaging/exiforientation.h"
 #include "imaging/iccprofile.h"
 #include "imaging/jpegcodec.h"
 #include "imaging/jpeglook.h"
 #include "imaging/picturefile.h"
 #include "imaging/pictureheaders.h"
+#include "imaging/slidethumbnails.h"
 #include "system/filenames.h"
 #include "system/memorybudget.h"
 
@@ -42,6 +44,94 @@ SlidePicture ready(QImage image, QSize slideSize)
     return {
         SlidePicture::Outcome::Ready, Picture::bitmap(fittedToSlide(std::move(image), slideSize))};
 }
+
+// The camera's preview lies in the Exif block, one marker of at most 64 KB
+// that cameras write first, after at most a small JFIF marker.
+constexpr qint64 kPreviewSearchBytes = (qint64(64) << 10) + 1024;
+// No camera's preview is larger; a claim beyond it is not decoded.
+constexpr int kMostPreviewSide = 4096;
+
+// The shared thumbnails as one slide uses them: the file as it is now and
+// the size class the slide needs.
+struct CacheUse {
+    SlideThumbnails *thumbnails = nullptr;
+    ThumbnailSource source;
+    ThumbnailClass sizeClass {};
+};
+
+std::optional<CacheUse> cacheUse(const QString &path, QSize slideSize, const SlideReading &how)
+{
+    if (!how.thumbnails || !how.upright || slideSize.isEmpty())
+        return std::nullopt;
+    const auto sizeClass = thumbnailClassFor(std::max(slideSize.width(), slideSize.height()));
+    if (!sizeClass)
+        return std::nullopt;
+    // Taken before anything is decoded: a file changed meanwhile is stamped
+    // with its old time and so read again next time.
+    auto source = how.thumbnails->cache().sourceOf(path);
+    if (!source)
+        return std::nullopt;
+    return CacheUse {how.thumbnails, std::move(*source), *sizeClass};
+}
+
+// The slide made from the file's current thumbnail, when there is one.
+std::optional<SlidePicture> fromThumbnail(const CacheUse &use, QSize slideSize)
+{
+    QImage entry = use.thumbnails->cache().find(use.source, use.sizeClass);
+    if (entry.isNull())
+        return std::nullopt;
+    entry = entry.convertToFormat(
+        entry.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    QImage slide = fittedToSlide(std::move(entry), slideSize);
+    convertToSrgb(slide);
+    return SlidePicture {SlidePicture::Outcome::Ready, Picture::bitmap(std::move(slide))};
+}
+
+// Whether a decoded picture may become the file's thumbnail: a thumbnail
+// smaller than its class would look blurred wherever it is shown.
+bool coversClass(QSize decoded, QSize whole, const ThumbnailClass &sizeClass)
+{
+    return std::max(decoded.width(), decoded.height()) >= sizeClass.side || decoded == whole;
+}
+
+// The slide made from the camera's preview in the first bytes of a JPEG
+// of size `photo`: only when it covers the slide and has the photo's shape,
+// so that it looks as the decoded photo would.
+std::optional<QImage> fromCameraPreview(
+    QByteArrayView head, QSize photo, const JpegLook &look, QSize slideSize)
+{
+    const ExifPreview where = readExifPreview(head);
+    if (!where.found() || slideSize.isEmpty())
+        return std::nullopt;
+    const QByteArrayView preview = head.sliced(where.offset, where.length);
+    const auto size = readJpegSize(preview);
+    if (!size || size->width() > kMostPreviewSide || size->height() > kMostPreviewSide)
+        return std::nullopt;
+    // Both as stored: the photo's turn applies to its preview as well.
+    const QSize needed = look.shownSize(slideSize);
+    if (size->width() < needed.width() || size->height() < needed.height())
+        return std::nullopt;
+    const qint64 across = qint64(size->width()) * photo.height();
+    const qint64 down = qint64(photo.width()) * size->height();
+    if (std::abs(across - down) * 50 > down)
+        return std::nullopt; // cut to another shape, or with black bands
+    int denominator = 8;
+    const auto covers = [&](int d) {
+        return (size->width() + d - 1) / d >= needed.width()
+            && (size->height() + d - 1) / d >= needed.height();
+    };
+    while (denominator > 1 && !covers(denominator))
+        denominator /= 2;
+    auto image = decodeJpeg(preview, denominator, DctMethod::FastInteger);
+    if (!image)
+        return std::nullopt;
+    QImage slide = fittedToSlide(std::move(*image), needed);
+    QImage spare;
+    if (!applyJpegLook(slide, look, spare))
+        return std::nullopt;
+    convertToSrgb(slide);
+    return slide;
+}
 } // namespace
 
 MemoryBudget &slideMemory()
@@ -50,24 +140,56 @@ MemoryBudget &slideMemory()
     return budget;
 }
 
-SlidePicture readSlidePicture(const QString &path, QSize slideSize, bool upright)
+SlidePicture readSlidePicture(const QString &path, QSize slideSize, const SlideReading &how)
 {
     using Outcome = SlidePicture::Outcome;
+    const SlideThumbnails::Reading reading(how.upright ? how.thumbnails : nullptr);
     const QString kind = fileKind(QFileInfo(path).fileName());
     if (kind == u"JPG" || kind == u"JPEG") {
+        const auto use = cacheUse(path, slideSize, how);
+        if (use) {
+            if (auto slide = fromThumbnail(*use, slideSize))
+                return std::move(*slide);
+            if (use->thumbnails->cache().failed(use->source))
+                return {Outcome::Undecodable, {}}; // and unchanged since
+        }
         const auto file = openPictureFile(path);
         const auto size = file ? readJpegFileSize(*file) : std::nullopt;
         if (!size)
             return {Outcome::Unreadable, {}};
+        {
+            const QByteArray head = file->peek(kPreviewSearchBytes);
+            const JpegLook look = readJpegLook(head, how.upright);
+            if (auto slide = fromCameraPreview(head, *size, look, slideSize))
+                return {Outcome::Ready, Picture::bitmap(std::move(*slide))};
+        }
         const auto held = slideMemory().reserve(jpegSlideBytes(file->size(), *size));
         const auto bytes = readPictureBytes(*file, jpegFileBytesBound(*size));
         if (!bytes)
             return {Outcome::Unreadable, {}};
         auto image = decodeJpegSlide(*bytes);
-        if (!image)
+        if (!image) {
+            if (use)
+                use->thumbnails->storeFailure(use->source);
             return {Outcome::Undecodable, {}};
+        }
+        const JpegLook look = readJpegLook(*bytes, how.upright);
+        if (use && coversClass(image->size(), *size, use->sizeClass)) {
+            // Scaled here, a fraction of a millisecond, so that what waits
+            // for the writer is small; turned and written there.
+            const int side = use->sizeClass.side;
+            QImage thumbnail
+                = image->scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            use->thumbnails->store(
+                use->source, use->sizeClass, [thumbnail = std::move(thumbnail), look]() mutable {
+                    QImage spare;
+                    if (!applyJpegLook(thumbnail, look, spare))
+                        return QImage();
+                    convertToSrgb(thumbnail);
+                    return thumbnail;
+                });
+        }
         // Scaled first, so the turn and the colours cost only the slide's pixels.
-        const JpegLook look = readJpegLook(*bytes, upright);
         QImage slide = fittedToSlide(std::move(*image), look.shownSize(slideSize));
         QImage spare;
         if (!applyJpegLook(slide, look, spare))
@@ -76,6 +198,11 @@ SlidePicture readSlidePicture(const QString &path, QSize slideSize, bool upright
         return {Outcome::Ready, Picture::bitmap(std::move(slide))};
     }
     if (kind == u"BMP") {
+        const auto use = cacheUse(path, slideSize, how);
+        if (use) {
+            if (auto slide = fromThumbnail(*use, slideSize))
+                return std::move(*slide);
+        }
         const auto file = openPictureFile(path);
         if (!file)
             return {Outcome::Unreadable, {}};
@@ -90,6 +217,8 @@ SlidePicture readSlidePicture(const QString &path, QSize slideSize, bool upright
         auto image = readBitmapFile(path);
         if (!image)
             return {Outcome::Unreadable, {}};
+        if (use) // the whole picture: the writer scales it to the class
+            use->thumbnails->store(use->source, use->sizeClass, [whole = *image] { return whole; });
         return ready(std::move(*image), slideSize);
     }
     if (kind == u"ICO") {

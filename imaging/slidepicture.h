@@ -25,12 +25,23 @@ struct SlidePicture {
 constexpr qint64 kSlideMemoryBytes = qint64(600) << 20;
 
 class MemoryBudget;
+class SlideThumbnails;
 // The budget every readSlidePicture reserves its reading from, for as long
 // as it reads: a reading that would exceed it waits for others to end.
 MemoryBudget &slideMemory();
 
+// How slides are read.
+struct SlideReading {
+    bool upright = true; // a JPEG stands as its orientation tag says
+    // The desktop's shared thumbnails, read and written; none when null.
+    // They hold upright pictures, so they are left alone unless `upright`.
+    SlideThumbnails *thumbnails = nullptr;
+};
+
 // Values in, a value out, no window touched: safe to run on any thread. A
 // bitmap larger than kBitmapSampledAbovePixels is read by sampling, never
-// held whole. A JPEG is made upright by its orientation tag when `upright`,
-// and its colours converted to sRGB from an embedded profile.
-SlidePicture readSlidePicture(const QString &path, QSize slideSize, bool upright = true);
+// held whole. A JPEG is made upright by its orientation tag when asked,
+// and its colours converted to sRGB from an embedded profile. A JPEG or
+// bitmap with a current shared thumbnail of the class the slide needs, or
+// a JPEG whose camera preview covers the slide, is not decoded at all.
+SlidePicture readSlidePicture(const QString &path, QSize slideSize, const SlideReading &how = {});

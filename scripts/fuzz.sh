@@ -22,11 +22,12 @@ QT_QPA_PLATFORM=offscreen ctest --test-dir "$build" --output-on-failure -j"$(npr
 rm -rf "$build/seeds"
 "$build/tests/fuzz/bw_makecorpus" seeds "$build/seeds"
 mkdir -p "$build/findings"
-for target in jpeg bitmap icon settings exif; do
+for target in jpeg bitmap icon settings exif thumbnail; do
     case $target in
         jpeg) dict=tests/fuzz/jpeg.dict ;;
         settings) dict=tests/fuzz/settings.dict ;;
         exif) dict=tests/fuzz/exif.dict ;;
+        thumbnail) dict=tests/fuzz/thumbnail.dict ;;
         *) dict=tests/fuzz/bitmap.dict ;;
     esac
     # New inputs go to the first folder, which a later run starts from.

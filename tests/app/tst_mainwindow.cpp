@@ -237,6 +237,7 @@ void TstMainWindow::menuCaptionsAndShortcuts_data()
     row("Filepanel", QStringLiteral("Панели файлов фото и окна истории"), "");
     row("Pause1", QStringLiteral("Панели выбора паузы и информации"), "");
     row("ExifRotate1", QStringLiteral("Поворачивать по EXIF"), "");
+    row("ThumbCache1", QStringLiteral("Сохранять эскизы"), "");
     row("Tuda1", QStringLiteral("Вперед"), "Ctrl+Right");
     row("Suda1", QStringLiteral("Назад"), "Ctrl+Left");
     row("Initial", QStringLiteral("В исходное положение"), "Alt+Up");
@@ -268,9 +269,10 @@ void TstMainWindow::menuCaptionsAndShortcuts()
         {"ButtonNavigateViewColor1", form->ButtonNavigateViewColor1},
         {"WindowsDisk", form->WindowsDisk}, {"Directory", form->Directory},
         {"Filter", form->Filter}, {"Filepanel", form->Filepanel}, {"Pause1", form->Pause1},
-        {"ExifRotate1", form->ExifRotate1}, {"Tuda1", form->Tuda1}, {"Suda1", form->Suda1},
-        {"Initial", form->Initial}, {"Left1", form->Left1}, {"Right1", form->Right1},
-        {"Turn", form->Turn}, {"FullSize1", form->FullSize1}, {"HalfSize1", form->HalfSize1},
+        {"ExifRotate1", form->ExifRotate1}, {"ThumbCache1", form->ThumbCache1},
+        {"Tuda1", form->Tuda1}, {"Suda1", form->Suda1}, {"Initial", form->Initial},
+        {"Left1", form->Left1}, {"Right1", form->Right1}, {"Turn", form->Turn},
+        {"FullSize1", form->FullSize1}, {"HalfSize1", form->HalfSize1},
         {"QuarterSize1", form->QuarterSize1}, {"EighthSize11", form->EighthSize11},
         {"Help2", form->Help2}, {"About1", form->About1}};
     QAction *action = items.value(item);

@@ -35,7 +35,7 @@ void TstProgram::firstStartWritesSettingsAndSecondReadsThem()
 
     runOnce(folder.path());
     // The defaults, and whether the window was maximised, kept at close.
-    QCOMPARE(storedValueCount(), 42);
+    QCOMPARE(storedValueCount(), 43);
     QCOMPARE(storedValue(QStringLiteral("maximized"))->number, 0u);
     QCOMPARE(storedValue(QStringLiteral("dirprogramm"))->text, folder.path());
     QCOMPARE(storedValue(QStringLiteral("pausa"))->number, 3u);
@@ -48,7 +48,7 @@ void TstProgram::firstStartWritesSettingsAndSecondReadsThem()
     QCOMPARE(storedValue(QStringLiteral("namedir05"))->text, QStringLiteral("/photos/kept"));
     QCOMPARE(storedValue(QStringLiteral("buttonpanel"))->number, 0x336699u);
     QCOMPARE(storedValue(QStringLiteral("down1"))->number, 1u);
-    QCOMPARE(storedValueCount(), 42);
+    QCOMPARE(storedValueCount(), 43);
 
     // Started from another folder, as a menu entry or a terminal does: only
     // the start-up folder changes.
@@ -58,7 +58,7 @@ void TstProgram::firstStartWritesSettingsAndSecondReadsThem()
     QCOMPARE(storedValue(QStringLiteral("buttonpanel"))->number, 0x336699u);
     QCOMPARE(storedValue(QStringLiteral("down1"))->number, 1u);
     QCOMPARE(storedValue(QStringLiteral("dirprogramm"))->text, elsewhere.path());
-    QCOMPARE(storedValueCount(), 42);
+    QCOMPARE(storedValueCount(), 43);
 }
 
 void TstProgram::terminationClosesAnOpenBox()
@@ -85,7 +85,7 @@ void TstProgram::terminationClosesAnOpenBox()
     QVERIFY(program.runUntil({}, setAside));
     QCOMPARE(program.exitCode, 0);
     // The defaults were written and the close kept its settings.
-    QCOMPARE(storedValueCount(), 42);
+    QCOMPARE(storedValueCount(), 43);
     QCOMPARE(storedValue(QStringLiteral("maximized"))->number, 0u);
 }
 

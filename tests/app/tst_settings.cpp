@@ -186,7 +186,7 @@ void TstSettings::firstStartWritesDefaults()
 {
     const auto form = startedForm();
 
-    QCOMPARE(storedValueCount(), 41);
+    QCOMPARE(storedValueCount(), 42);
     const QSize screen = QGuiApplication::primaryScreen()->size();
     const QList<std::pair<const char *, qint32>> integers {{"left", 50}, {"top", 50},
         {"width", screen.width() - 100}, {"height", screen.height() - 100}, {"down1", 0},
@@ -194,7 +194,7 @@ void TstSettings::firstStartWritesDefaults()
         {"panelphoto", kDesigned}, {"listdir", kDesigned}, {"filepanel", kDesigned},
         {"navpancolor", kDesigned}, {"windowsdisk", kDesigned}, {"directory", kDesigned},
         {"filterfile", kDesigned}, {"pauzacolor", kDesigned}, {"panelslides", kDesigned},
-        {"exifrotate", 1}};
+        {"exifrotate", 1}, {"thumbcache", 1}};
     for (const auto &[name, value] : integers) {
         const auto stored = storedValue(QString::fromLatin1(name));
         QVERIFY2(stored && stored->kind == SettingValue::Kind::DWord, name);
@@ -498,33 +498,43 @@ void TstSettings::maximisedAtCloseStartsMaximised()
 
 void TstSettings::storedExifRotate_data()
 {
+    QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("stored"); // "none": the value is missing
     QTest::addColumn<bool>("on");
-    QTest::newRow("missing, as from before the item: on") << QStringLiteral("none") << true;
-    QTest::newRow("0: off") << QStringLiteral("0") << false;
-    QTest::newRow("1: on") << QStringLiteral("1") << true;
-    QTest::newRow("a string: on") << QStringLiteral("text") << true;
+    for (const char *name : {"exifrotate", "thumbcache"}) {
+        const QString setting = QString::fromLatin1(name);
+        QTest::addRow("%s missing, as from before the item: on", name)
+            << setting << QStringLiteral("none") << true;
+        QTest::addRow("%s 0: off", name) << setting << QStringLiteral("0") << false;
+        QTest::addRow("%s 1: on", name) << setting << QStringLiteral("1") << true;
+        QTest::addRow("%s a string: on", name) << setting << QStringLiteral("text") << true;
+    }
 }
 
 void TstSettings::storedExifRotate()
 {
+    QFETCH(QString, name);
     QFETCH(QString, stored);
     QFETCH(bool, on);
 
     startedForm();
-    removeStoredValue(QStringLiteral("exifrotate"));
+    removeStoredValue(name);
     bool isNumber = false;
     const int number = stored.toInt(&isNumber);
     if (isNumber)
-        storeInt(QStringLiteral("exifrotate"), number);
+        storeInt(name, number);
     else if (stored != u"none")
-        storeString(QStringLiteral("exifrotate"), stored);
+        storeString(name, stored);
 
     const auto form = startedForm();
-    QCOMPARE(form->ExifRotate, on);
-    QVERIFY(form->ExifRotate1->isCheckable());
-    QCOMPARE(form->ExifRotate1->isChecked(), on);
-    QCOMPARE(form->ExifRotate1->text(), QStringLiteral("Поворачивать по EXIF"));
+    const bool exif = name == u"exifrotate";
+    QCOMPARE(exif ? form->ExifRotate : form->ThumbCache, on);
+    QCOMPARE(exif ? form->ThumbCache : form->ExifRotate, true); // the other is left alone
+    QAction *item = exif ? form->ExifRotate1 : form->ThumbCache1;
+    QVERIFY(item->isCheckable());
+    QCOMPARE(item->isChecked(), on);
+    QCOMPARE(item->text(),
+        exif ? QStringLiteral("Поворачивать по EXIF") : QStringLiteral("Сохранять эскизы"));
     QVERIFY(box->shown().isEmpty());
 }
 
@@ -647,13 +657,13 @@ void TstSettings::eachOperationPassesOverTheKeyOnce()
     form.FormCreate();
     QCOMPARE(use.reads, startReads);
     QCOMPARE(use.busyAtWrites.size(), startWrites);
-    QCOMPARE(storedValueCount(), 41);
+    QCOMPARE(storedValueCount(), 42);
 
     use = {};
     form.SaveWindowSettings();
     QCOMPARE(use.reads, 0);
     QCOMPARE(use.busyAtWrites.size(), 1);
-    QCOMPARE(storedValueCount(), 42);
+    QCOMPARE(storedValueCount(), 43);
 }
 
 void TstSettings::tooLargeFileSetAsideAtStart()
@@ -683,7 +693,7 @@ void TstSettings::tooLargeFileSetAsideAtStart()
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QVERIFY(kept.readAll() == large);
     // The defaults took its place.
-    QCOMPARE(storedValueCount(), 41);
+    QCOMPARE(storedValueCount(), 42);
     QCOMPARE(storedValue(QStringLiteral("buttonpanel"))->number, quint32(kDesigned));
     QVERIFY(QFileInfo(programKeyPath()).size() < 4096);
 

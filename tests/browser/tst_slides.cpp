@@ -100,11 +100,11 @@ void TstSlides::openFolder(int mode, int files, QSize panel, int slideSize)
     browser = &fixture->open(mode);
     browser->SlideSize = slideSize;
     BrowserFixture::layOut(*browser, panel);
-    browser->loadSlide
-        = [this, read = browser->loadSlide](const QString &file, QSize size, bool upright) {
-              ++decodes;
-              return read(file, size, upright);
-          };
+    browser->loadSlide = [this, read = browser->loadSlide](
+                             const QString &file, QSize size, const SlideReading &how) {
+        ++decodes;
+        return read(file, size, how);
+    };
     QVERIFY(browser->DirectoryListBox1->setDirectory(folder->path()));
     finishRun();
 }
@@ -399,12 +399,12 @@ void TstSlides::replacedRunNeverPlacesItsSlides()
     openFolder(1, 20);
     // The decode of file 3 is held until the run that wanted it is gone.
     QSemaphore held;
-    browser->loadSlide
-        = [&held, read = browser->loadSlide](const QString &file, QSize size, bool upright) {
-              if (file.endsWith(fileName(3)))
-                  held.acquire();
-              return read(file, size, upright);
-          };
+    browser->loadSlide = [&held, read = browser->loadSlide](
+                             const QString &file, QSize size, const SlideReading &how) {
+        if (file.endsWith(fileName(3)))
+            held.acquire();
+        return read(file, size, how);
+    };
     browser->ListBox1->setCurrentRow(3);
     browser->Timer1Timer(nullptr); // the run's decodes go to the workers
     QVERIFY(browser->SlideBuildActive);

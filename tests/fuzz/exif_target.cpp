@@ -1,6 +1,7 @@
 // The EXIF Orientation reader: any bytes give a value from 1 to 8; a value
 // read from a tag lies, in the byte order said, at the offset given, within
-// the bytes, and setting it there in place reads back.
+// the bytes, and setting it there in place reads back. The camera's preview
+// it finds lies within the bytes and starts as a JPEG does.
 #include "fuzzcheck.h"
 
 #include "imaging/exiforientation.h"
@@ -10,6 +11,17 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    const ExifPreview preview = readExifPreview(bytes);
+    if (preview.found()) {
+        noteOutcome("preview");
+        require(preview.length >= 4 && preview.offset <= bytes.size()
+                && preview.length <= bytes.size() - preview.offset,
+            "the preview lies outside the bytes");
+        require(bytes.sliced(preview.offset).startsWith("\xff\xd8"),
+            "the preview does not start as a JPEG");
+    } else {
+        require(preview.offset == -1, "no preview, yet an offset");
+    }
     const ExifOrientation read = readExifOrientation(bytes);
     noteOutcome(QByteArray::number(read.value)
         + (read.offset < 0       ? "-"

@@ -1,12 +1,13 @@
 // Writes the fuzzers' seed corpora, or the inputs of the regression corpus:
 //
 //     bw_makecorpus seeds DIR     DIR/jpeg, DIR/bitmap, DIR/icon, DIR/settings,
-//                                 DIR/exif
+//                                 DIR/exif, DIR/thumbnail
 //     bw_makecorpus regressions DIR
 //         DIR/jpeg/bomb-*.jpg, DIR/bitmap/bomb-*.bmp, DIR/settings/*.reg:
 //         the inputs that failed before the fixes, for the regression corpus;
 //         DIR/exif/*.jpg: damaged and hostile Exif blocks the reader must
-//         read as 1 without reading outside their marker
+//         read as 1 without reading outside their marker; DIR/thumbnail/*.png:
+//         the shared thumbnail cache's entries, current and hostile
 //
 // Every file is made here, from pictures drawn here.
 #include "hostilefiles.h"
@@ -412,6 +413,11 @@ void writeExifSeeds(const Writer &put)
     camera.dateTimeOriginal = "2024:05:01 10:20:30";
     put("camera.jpg", withExif(plain, camera));
     put("no-orientation.jpg", withExif(plain, exifFields(0, false, "Brindle")));
+    for (const bool bigEndian : {false, true}) {
+        const CameraPreview preview {writeJpeg(drawing(QSize(16, 8)), {})};
+        put(bigEndian ? QStringLiteral("preview-mm.jpg") : QStringLiteral("preview-ii.jpg"),
+            withExif(plain, exifFields(6, bigEndian, "Brindle Optics"), preview));
+    }
 }
 
 void putLittleEndian(QByteArray &bytes, qsizetype at, quint32 value, int size)
@@ -450,6 +456,27 @@ void writeExifRegressions(const Writer &put)
     shortMarker[3] = char(shorter & 0xff);
     put("marker-shorter-than-its-block.jpg", withMarkers(plain, shortMarker));
     put("marker-beyond-the-file.jpg", withExif(plain, exifFields(6, true)).left(24));
+
+    // The camera's preview, where IFD1 lies about it.
+    const ExifFields previewed = exifFields(6, false, "Brindle");
+    const auto lying = [&](qint64 shift, quint32 length) {
+        return withExif(plain, previewed, CameraPreview {plain, shift, length});
+    };
+    put("preview-beyond-the-marker.jpg", lying(70000, 0));
+    put("preview-offset-wrapping.jpg", lying(-0x7fffffffLL, 0));
+    put("preview-huge-length.jpg", lying(0, 0xfffffff0u));
+    put("preview-length-past-the-marker.jpg", lying(0, quint32(plain.size()) + 1));
+    put("preview-not-a-jpeg.jpg", lying(2, quint32(plain.size()) - 2));
+    // The preview runs past a marker that ends before it does.
+    QByteArray cut = jpegMarker(0xe1, exifBody(previewed, CameraPreview {plain}));
+    const int cutLength = int(cut.size()) - 2 - 10;
+    cut[2] = char(cutLength >> 8);
+    cut[3] = char(cutLength & 0xff);
+    put("preview-past-a-short-marker.jpg", withMarkers(plain, cut));
+    // IFD1 said to be IFD0 itself.
+    QByteArray looped = exifBody(previewed, CameraPreview {plain});
+    putLittleEndian(looped, kIfd0 + 2 + 2 * 12, 8, 4);
+    put("ifd1-is-ifd0.jpg", withMarkers(plain, jpegMarker(0xe1, looped)));
 }
 
 void writeRegressions(const QString &dir)
@@ -482,6 +509,60 @@ void writeRegressions(const QString &dir)
     settings("cut-in-another-key.reg",
         "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Other]\n" + cut);
 }
+
+// Entries of the shared thumbnail cache for the file the thumbnail target
+// reads them for ("file:///fuzz/photo.jpg", time 1000000000, 1234 bytes).
+QByteArray thumbnailEntry(QSize size, QImage::Format format, const QByteArray &uri)
+{
+    QImage image = drawing(size).convertToFormat(format);
+    image.setText(QStringLiteral("Thumb::URI"), QString::fromLatin1(uri));
+    image.setText(QStringLiteral("Thumb::MTime"), QStringLiteral("1000000000"));
+    image.setText(QStringLiteral("Thumb::Size"), QStringLiteral("1234"));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "png");
+    return bytes;
+}
+
+quint32 pngCrc(QByteArrayView bytes)
+{
+    quint32 crc = 0xffffffffu;
+    for (const char c : bytes) {
+        crc ^= quint8(c);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A small entry whose header claims `claimed`: what a hostile cache holds.
+QByteArray thumbnailClaim(QSize claimed)
+{
+    QByteArray bytes = thumbnailEntry(QSize(8, 8), QImage::Format_ARGB32, "file:///fuzz/photo.jpg");
+    const auto put32 = [&bytes](qsizetype at, quint32 value) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = char(value >> (24 - 8 * i));
+    };
+    // The IHDR chunk follows the 8-byte signature: length, type, data, CRC.
+    put32(16, quint32(claimed.width()));
+    put32(20, quint32(claimed.height()));
+    put32(29, pngCrc(QByteArrayView(bytes).sliced(12, 17)));
+    return bytes;
+}
+
+void writeThumbnailEntries(const Writer &thumbnail)
+{
+    const QByteArray uri = "file:///fuzz/photo.jpg";
+    thumbnail("current.png", thumbnailEntry(QSize(128, 96), QImage::Format_ARGB32, uri));
+    thumbnail("current-grey.png", thumbnailEntry(QSize(96, 128), QImage::Format_Grayscale8, uri));
+    thumbnail("current-indexed.png", thumbnailEntry(QSize(64, 64), QImage::Format_Indexed8, uri));
+    thumbnail("another-file.png",
+        thumbnailEntry(QSize(128, 96), QImage::Format_ARGB32, "file:///fuzz/other.jpg"));
+    thumbnail("over-its-class.png", thumbnailEntry(QSize(256, 96), QImage::Format_RGB32, uri));
+    thumbnail("claims-30000x30000.png", thumbnailClaim(QSize(30000, 30000)));
+    thumbnail("claims-128x2147483647.png", thumbnailClaim(QSize(128, 0x7fffffff)));
+}
 } // namespace
 
 int main(int argc, char *argv[])
@@ -495,6 +576,7 @@ int main(int argc, char *argv[])
     const QString dir = arguments.at(2);
     if (arguments.at(1) == u"regressions") {
         writeRegressions(dir);
+        writeThumbnailEntries(Writer(dir + QStringLiteral("/thumbnail")));
         return 0;
     }
     if (arguments.at(1) != u"seeds")
@@ -504,5 +586,6 @@ int main(int argc, char *argv[])
     writeIconSeeds(Writer(dir + QStringLiteral("/icon")));
     writeSettingsSeeds(Writer(dir + QStringLiteral("/settings")));
     writeExifSeeds(Writer(dir + QStringLiteral("/exif")));
+    writeThumbnailEntries(Writer(dir + QStringLiteral("/thumbnail")));
     return 0;
 }

@@ -61,7 +61,7 @@ QByteArray ascii(const QByteArray &text)
 }
 } // namespace
 
-QByteArray exifBody(const ExifFields &fields)
+QByteArray exifBody(const ExifFields &fields, const CameraPreview &preview)
 {
     const TiffWriter w(fields.bigEndian);
     QByteArray tiff = fields.bigEndian ? QByteArray("MM\0*", 4) : QByteArray("II*\0", 4);
@@ -82,6 +82,19 @@ QByteArray exifBody(const ExifFields &fields)
         const QByteArray date = ascii(fields.dateTimeOriginal);
         first += directory(w, exifAt, {Entry {0x9003, 2, quint32(date.size()), date}});
     }
+    if (!preview.jpeg.isEmpty()) {
+        // IFD0's next pointer leads to IFD1, whose preview follows it.
+        const quint32 ifd1At = 8 + quint32(first.size());
+        QByteArray pointer;
+        w.put(pointer, ifd1At, 4);
+        first.replace(2 + 12 * ifd0.size(), 4, pointer);
+        const quint32 previewAt = ifd1At + 2 + 2 * 12 + 4;
+        const quint32 length = preview.length ? preview.length : quint32(preview.jpeg.size());
+        first += directory(w, ifd1At,
+            {Entry {0x0201, 4, 1, {}, quint32(qint64(previewAt) + preview.offsetShift)},
+                Entry {0x0202, 4, 1, {}, length}});
+        first += preview.jpeg;
+    }
     return QByteArray("Exif\0\0", 6) + tiff + first;
 }
 
@@ -99,9 +112,9 @@ QByteArray withMarkers(const QByteArray &jpeg, const QByteArray &markers)
     return jpeg.left(2) + markers + jpeg.mid(2);
 }
 
-QByteArray withExif(const QByteArray &jpeg, const ExifFields &fields)
+QByteArray withExif(const QByteArray &jpeg, const ExifFields &fields, const CameraPreview &preview)
 {
-    return withMarkers(jpeg, jpegMarker(0xe1, exifBody(fields)));
+    return withMarkers(jpeg, jpegMarker(0xe1, exifBody(fields, preview)));
 }
 
 QByteArray withIccProfile(

@@ -14,8 +14,15 @@ struct ExifFields {
     QByteArray dateTimeOriginal; // "YYYY:MM:DD HH:MM:SS"; empty: none
 };
 
+// The camera's preview, a JPEG that IFD1 points at.
+struct CameraPreview {
+    QByteArray jpeg; // empty: no IFD1
+    qint64 offsetShift = 0; // added to the offset IFD1 gives (a lying file)
+    quint32 length = 0; // the length IFD1 gives; 0: the preview's own
+};
+
 // The body of an APP1 marker, "Exif\0\0" and the TIFF block.
-QByteArray exifBody(const ExifFields &fields);
+QByteArray exifBody(const ExifFields &fields, const CameraPreview &preview = {});
 
 // The marker (FF code, length) around a body.
 QByteArray jpegMarker(unsigned char code, const QByteArray &body);
@@ -24,7 +31,8 @@ QByteArray jpegMarker(unsigned char code, const QByteArray &body);
 QByteArray withMarkers(const QByteArray &jpeg, const QByteArray &markers);
 
 // `jpeg` with an APP1 of these fields.
-QByteArray withExif(const QByteArray &jpeg, const ExifFields &fields);
+QByteArray withExif(
+    const QByteArray &jpeg, const ExifFields &fields, const CameraPreview &preview = {});
 
 // `jpeg` with an ICC profile in `chunks` APP2 "ICC_PROFILE" markers,
 // numbered from 1 in the order given by `order` (empty: in order).

@@ -9,9 +9,11 @@
 namespace {
 struct TestEnvironment {
     QTemporaryDir config;
+    QTemporaryDir cache; // the desktop's shared thumbnails live under it
     TestEnvironment()
     {
         qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+        qputenv("XDG_CACHE_HOME", cache.path().toLocal8Bit());
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
     }
@@ -28,6 +30,11 @@ const bool ready = (environment(), true);
 QString testConfigDir()
 {
     return environment().config.path();
+}
+
+QString testCacheDir()
+{
+    return environment().cache.path();
 }
 
 void forgetSettings()

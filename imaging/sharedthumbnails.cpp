@@ -1,0 +1,247 @@
+#include "imaging/sharedthumbnails.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QTemporaryFile>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::array<ThumbnailClass, 4> kClasses {{
+    {"normal", 128},
+    {"large", 256},
+    {"x-large", 512},
+    {"xx-large", 1024},
+}};
+
+// Where the failures of this program are recorded, apart from other programs'.
+constexpr const char *kFailFolder = "fail/brindlewick";
+
+// A path escaped as the desktop's libraries escape it for a file:// URI,
+// so that other programs find the same entry: every byte but the unreserved
+// ones and those a path may hold as they are becomes %XX.
+QByteArray escapedPath(const QByteArray &path)
+{
+    static constexpr char kKept[] = "-._~!$&'()*+,;=:@/";
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    QByteArray escaped;
+    escaped.reserve(path.size());
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z')
+            || (byte >= '0' && byte <= '9') || (byte != 0 && std::strchr(kKept, byte))) {
+            escaped += c;
+        } else {
+            escaped += '%';
+            escaped += kHex[byte >> 4];
+            escaped += kHex[byte & 15];
+        }
+    }
+    return escaped;
+}
+
+// A folder of the cache, made (0700, as the standard asks) when missing.
+// Only a real folder will do: a link or a file standing in its place makes
+// the cache unusable here rather than leading writes elsewhere.
+bool ensureFolder(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat status { };
+    if (::lstat(name.constData(), &status) != 0) {
+        if (errno != ENOENT || ::mkdir(name.constData(), 0700) != 0)
+            return false;
+        if (::lstat(name.constData(), &status) != 0)
+            return false;
+    }
+    return S_ISDIR(status.st_mode);
+}
+
+bool ensureFolders(const QString &root, const QString &relative)
+{
+    // The cache's own folder may be reached through a link the user made;
+    // the folders inside it may not.
+    // Made private (0700) like the folders in it; one there already is kept
+    // as it is.
+    if (!QFileInfo::exists(root)) {
+        QDir().mkpath(QFileInfo(root).absolutePath());
+        ::mkdir(QFile::encodeName(root).constData(), 0700);
+    }
+    if (!QFileInfo(root).isDir())
+        return false;
+    QString path = root;
+    for (const QString &part : relative.split(u'/')) {
+        path += u'/' + part;
+        if (!ensureFolder(path))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<ThumbnailClass> thumbnailClassFor(int longestSide)
+{
+    for (const ThumbnailClass &sizeClass : kClasses) {
+        if (longestSide <= sizeClass.side)
+            return sizeClass;
+    }
+    return std::nullopt;
+}
+
+SharedThumbnails::SharedThumbnails(QString root) : root_(std::move(root)) { }
+
+QString SharedThumbnails::defaultRoot()
+{
+    // A relative XDG path is invalid and is ignored, as the desktop does.
+    QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
+    if (cache.isEmpty() || QDir::isRelativePath(cache))
+        cache = QDir::homePath() + QStringLiteral("/.cache");
+    return cache + QStringLiteral("/thumbnails");
+}
+
+std::optional<ThumbnailSource> SharedThumbnails::sourceOf(const QString &path) const
+{
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    if (canonical.isEmpty())
+        return std::nullopt;
+    const QByteArray name = QFile::encodeName(canonical);
+    struct stat status { };
+    if (::stat(name.constData(), &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    const QString cache = QFileInfo(root_).canonicalFilePath();
+    if (!cache.isEmpty() && canonical.startsWith(cache + u'/'))
+        return std::nullopt;
+    return ThumbnailSource {
+        "file://" + escapedPath(name), qint64(status.st_mtime), qint64(status.st_size)};
+}
+
+QString SharedThumbnails::entryName(const QByteArray &uri)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(uri, QCryptographicHash::Md5).toHex())
+        + QStringLiteral(".png");
+}
+
+QImage SharedThumbnails::find(const ThumbnailSource &source, const ThumbnailClass &sizeClass) const
+{
+    const QString path
+        = root_ + u'/' + QLatin1StringView(sizeClass.folder) + u'/' + entryName(source.uri);
+    return readEntry(path, source, sizeClass.side);
+}
+
+QImage SharedThumbnails::readEntry(
+    const QString &path, const ThumbnailSource &source, int maxSide) const
+{
+    // Never through a link, never waiting on something that is no file.
+    const int fd = ::open(
+        QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return {};
+    }
+    struct stat status { };
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0
+        || status.st_size > kMaxThumbnailFileBytes)
+        return {};
+    QByteArray bytes = file.read(kMaxThumbnailFileBytes + 1);
+    if (bytes.size() > kMaxThumbnailFileBytes)
+        return {};
+
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "png");
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty() || size.width() > maxSide || size.height() > maxSide)
+        return {};
+    QImage image;
+    if (!reader.read(&image) || image.size() != size)
+        return {};
+
+    // Stale unless it names this file as it is now; the size is optional.
+    if (image.text(QStringLiteral("Thumb::URI")).toUtf8() != source.uri)
+        return {};
+    bool ok = false;
+    if (image.text(QStringLiteral("Thumb::MTime")).trimmed().toLongLong(&ok) != source.mtime || !ok)
+        return {};
+    const QString storedSize = image.text(QStringLiteral("Thumb::Size")).trimmed();
+    if (!storedSize.isEmpty() && storedSize.toLongLong() != source.size)
+        return {};
+    return image;
+}
+
+bool SharedThumbnails::store(
+    const ThumbnailSource &source, const ThumbnailClass &sizeClass, const QImage &picture) const
+{
+    if (picture.isNull())
+        return false;
+    QImage thumbnail = picture;
+    if (picture.width() > sizeClass.side || picture.height() > sizeClass.side)
+        thumbnail = picture.scaled(
+            sizeClass.side, sizeClass.side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return writeEntry(QString::fromLatin1(sizeClass.folder), source, thumbnail);
+}
+
+bool SharedThumbnails::storeFailure(const ThumbnailSource &source) const
+{
+    QImage mark(1, 1, QImage::Format_ARGB32);
+    mark.fill(Qt::transparent);
+    return writeEntry(QString::fromLatin1(kFailFolder), source, mark);
+}
+
+bool SharedThumbnails::failed(const ThumbnailSource &source) const
+{
+    const QString path
+        = root_ + u'/' + QLatin1StringView(kFailFolder) + u'/' + entryName(source.uri);
+    return !readEntry(path, source, kClasses.back().side).isNull();
+}
+
+bool SharedThumbnails::writeEntry(
+    const QString &folder, const ThumbnailSource &source, const QImage &picture) const
+{
+    if (!ensureFolders(root_, folder))
+        return false;
+    const QString directory = root_ + u'/' + folder;
+
+    // Made 0600 under a fresh name beside the entry, then renamed over it:
+    // a reader never sees half a file, and a link in the entry's place is
+    // replaced, not followed.
+    QTemporaryFile temporary(directory + QStringLiteral("/.brindlewick-XXXXXX.png"));
+    if (!temporary.open())
+        return false;
+    // The standard's format: 8 bits a channel with alpha, the keys as text.
+    QImage entry = picture.convertToFormat(QImage::Format_ARGB32);
+    entry.setText(QStringLiteral("Thumb::URI"), QString::fromLatin1(source.uri));
+    entry.setText(QStringLiteral("Thumb::MTime"), QString::number(source.mtime));
+    entry.setText(QStringLiteral("Thumb::Size"), QString::number(source.size));
+    entry.setText(QStringLiteral("Software"), QStringLiteral("Brindlewick"));
+    QImageWriter writer(&temporary, "png");
+    // Qt maps quality 80 to zlib's level 1: a few per cent larger than its
+    // best, at a fraction of the time, for files that are rewritten often.
+    writer.setQuality(80);
+    if (!writer.write(entry) || !temporary.flush())
+        return false;
+    if (::fchmod(temporary.handle(), 0600) != 0)
+        return false;
+    const QString target = directory + u'/' + entryName(source.uri);
+    if (std::rename(QFile::encodeName(temporary.fileName()).constData(),
+            QFile::encodeName(target).constData())
+        != 0)
+        return false;
+    temporary.setAutoRemove(false);
+    return true;
+}
