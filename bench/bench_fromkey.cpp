@@ -24,16 +24,6 @@ namespace {
 constexpr int kFiles = 150;
 constexpr int kRuns = 5;
 
-// Runs the event loop until the browser has nothing left to do and every
-// update it asked for has been painted.
-void waitUntilIdle(TFormPreViews &browser)
-{
-    while (browser.ModeSwitchPending || browser.SlideBuildActive)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-}
-
 int slidesOnShow(const TFormPreViews &browser)
 {
     return int(std::count_if(browser.SlideImages.begin(), browser.SlideImages.end(),

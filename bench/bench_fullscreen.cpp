@@ -39,14 +39,6 @@ protected:
     }
 };
 
-void waitUntilIdle(TFormPreViews &browser)
-{
-    while (browser.ModeSwitchPending || browser.SlideBuildActive)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-}
-
 // Waits until no full-screen window is left and the main window has the keys.
 void leave(TForm1 &form, TFormPreViews &browser)
 {

@@ -28,14 +28,6 @@ namespace {
 constexpr int kFiles = 5;
 constexpr int kRounds = 3;
 
-void waitUntilIdle(TFormPreViews &browser)
-{
-    while (browser.ModeSwitchPending || browser.SlideBuildActive)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-}
-
 // Each file of `from` written to `to` after `change`.
 void copyFolder(const QString &from, const QString &to,
     const std::function<QByteArray(const QByteArray &)> &change)

@@ -30,14 +30,6 @@ namespace {
 constexpr int kFiles = 150;
 constexpr int kRuns = 5;
 
-void waitUntilIdle(TFormPreViews &browser)
-{
-    while (browser.ModeSwitchPending || browser.SlideBuildActive)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-}
-
 int slidesOnShow(const TFormPreViews &browser)
 {
     return int(std::count_if(browser.SlideImages.begin(), browser.SlideImages.end(),

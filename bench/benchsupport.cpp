@@ -144,6 +144,14 @@ void waitForSlides(TFormPreViews &browser)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
+void waitUntilIdle(TFormPreViews &browser)
+{
+    while (browser.ModeSwitchPending || browser.SlideBuildActive)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
 void fillPanorama(TFormPreViews &browser, const QString &folder, QSize panel)
 {
     browser.SlideSize = 4;

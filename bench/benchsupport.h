@@ -29,6 +29,10 @@ void layOutBrowser(TFormPreViews &browser, QSize panel);
 // Runs the event loop, and with it the browser's timer, until the run of
 // slides under way has ended.
 void waitForSlides(TFormPreViews &browser);
+// Runs the event loop until the browser has nothing left to do (no change of
+// mode pending, no slides being built) and every update it asked for has
+// been painted: what a user waits for after a key.
+void waitUntilIdle(TFormPreViews &browser);
 // Opens `folder` in a browser already in panorama mode, with the smallest
 // slides and the navigator hidden, laid out at `panel`, and waits until its
 // slides are all placed.
