@@ -107,7 +107,7 @@ wait
 # each edge of the screen: 1024 x 700 here.
 echo "capturing"
 # shellcheck disable=SC2016 # the script's own variables, expanded inside
-XDG_CONFIG_HOME="$scratch/config" xvfb-run -a -s "-screen 0 1124x800x24" bash -c '
+XDG_CONFIG_HOME="$scratch/config" XDG_CACHE_HOME="$scratch/cache" xvfb-run -a -s "-screen 0 1124x800x24" bash -c '
     set -euo pipefail
     shots=$3
     # Dates in the file line in Russian, as its users see them.

@@ -9,7 +9,7 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 mkdir -p "$scratch/config" "$scratch/start"
 
-XDG_CONFIG_HOME="$scratch/config" xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+XDG_CONFIG_HOME="$scratch/config" XDG_CACHE_HOME="$scratch/cache" xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
     cd "$2"
     "$1" & pid=$!
     for _ in $(seq 100); do
