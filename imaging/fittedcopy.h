@@ -10,10 +10,11 @@ class QThreadPool;
 
 // A picture downscaled once, with an area filter, to the size it is drawn
 // at, its colours converted to sRGB when it is in another colour space (a
-// picture that is not shrunk is then converted at its own size). Sampling a large photo at every
-// paint both costs a pass over it and shows moiré in fine detail; averaging it down once gives a
-// copy that later paints just blit. A large picture is scaled on a worker thread and its copy comes
-// back through ready(); a small one is scaled at once.
+// picture that is not shrunk is then converted at its own size). Sampling a
+// large photo at every paint both costs a pass over it and shows moiré in
+// fine detail; averaging it down once gives a copy that later paints just
+// blit. A large picture is scaled on a worker thread and its copy comes back
+// through ready(); a small one is scaled at once.
 class FittedCopy : public QObject {
     Q_OBJECT
 public:
@@ -27,8 +28,8 @@ public:
     // converted, so it wants a copy.
     static bool wanted(const QImage &source, QSize size);
 
-    // The copy of `source` for drawing at `size` when it is ready; otherwise a null
-    // image, and the copy is on its way unless `source` is not wanted at
+    // The copy of `source` for drawing at `size` when it is ready; otherwise
+    // a null image, and the copy is on its way unless `source` is not wanted at
     // that size. A copy for another picture or size is let go.
     QImage at(const QImage &source, QSize size);
     // Lets go of the copy and of any scaling not yet started.

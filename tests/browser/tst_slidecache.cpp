@@ -29,8 +29,8 @@ QColor middleOf(const QImage &image)
 QStringList cacheEntries()
 {
     QStringList entries;
-    QDirIterator it(SharedThumbnails::defaultRoot(), QDir::Files | QDir::Hidden,
-        QDirIterator::Subdirectories);
+    QDirIterator it(
+        SharedThumbnails::defaultRoot(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext())
         entries << it.next();
     return entries;
@@ -54,10 +54,7 @@ private slots:
     void changedPhotoShowsAnew();
 
 private:
-    QString path(int file) const
-    {
-        return folder->filePath(QStringLiteral("p%1.jpg").arg(file));
-    }
+    QString path(int file) const { return folder->filePath(QStringLiteral("p%1.jpg").arg(file)); }
     void openPanorama(int files);
     void build();
     QImage slide(int slot) const { return browser->SlideImages[slot]->picture().image; }
