@@ -63,7 +63,6 @@ bool TFormPreViews::RotatePicture(int Degrees)
     std::swap(RotatedBitmap, turned);
     RotatedDegrees = Degrees;
     buffers.giveBack(std::move(turned));
-    RotatedDegrees = Degrees;
     return true;
 }
 
