@@ -1,10 +1,11 @@
 #include "imaging/jpegmetadata.h"
 
 #include "imaging/exiforientation.h"
+#include "imaging/jpegmarkers.h"
 
 namespace {
 
-constexpr uchar kApp0 = 0xE0, kApp1 = 0xE1, kApp2 = 0xE2, kStartOfScan = 0xDA;
+constexpr uchar kApp0 = 0xE0, kApp1 = 0xE1, kApp2 = 0xE2;
 
 int byteAt(QByteArrayView bytes, qsizetype at)
 {
@@ -16,30 +17,14 @@ bool startsAsJpeg(QByteArrayView bytes)
     return bytes.size() >= 2 && byteAt(bytes, 0) == 0xFF && byteAt(bytes, 1) == 0xD8;
 }
 
-// Calls `visit` with each segment from the start marker to the first scan;
-// stops where the data no longer reads as segments.
+// Calls `visit` with each segment before the first scan: its code, body
+// and the whole segment, marker and length included.
 template <typename Visit> void forEachSegment(QByteArrayView jpeg, Visit visit)
 {
-    if (!startsAsJpeg(jpeg))
-        return;
-    qsizetype at = 2;
-    while (at + 4 <= jpeg.size() && byteAt(jpeg, at) == 0xFF) {
-        const int marker = byteAt(jpeg, at + 1);
-        // Fill bytes before a marker are allowed; markers without a length
-        // do not come before the first scan.
-        if (marker == 0xFF) {
-            ++at;
-            continue;
-        }
-        if (marker == kStartOfScan || marker == 0xD8 || marker == 0xD9
-            || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x00)
-            return;
-        const qsizetype length = (byteAt(jpeg, at + 2) << 8) | byteAt(jpeg, at + 3);
-        if (length < 2 || at + 2 + length > jpeg.size())
-            return;
-        visit(marker, jpeg.sliced(at + 4, length - 2), jpeg.sliced(at, 2 + length));
-        at += 2 + length;
-    }
+    forEachJpegSegment(jpeg, [&](unsigned char code, QByteArrayView body, qsizetype bodyOffset) {
+        visit(int(code), body, jpeg.sliced(bodyOffset - 4, body.size() + 4));
+        return true;
+    });
 }
 
 bool bodyStartsWith(QByteArrayView body, QByteArrayView signature)
