@@ -54,22 +54,10 @@ int main(int argc, char *argv[])
     TForm1 form;
     form.FormCreate();
     form.ThumbCache = false; // slides decoded every time, as measured before the cache
-    form.WriteSettingString(QStringLiteral("filedir"), temporary.path());
-    form.setGeometry(0, 0, 1920, 1080); // a full-HD screen
-    form.show();
-    form.activateWindow();
-    if (!QTest::qWaitForWindowActive(&form)) {
-        std::printf("the window could not be shown\n");
-        return 1;
-    }
     // Started on the folder in photo mode, as from the command line.
-    QTest::keyClick(&form, Qt::Key_F, Qt::AltModifier);
-    if (!form.FormPreViews) {
-        std::printf("the browser did not open\n");
+    if (!showOnFolder(form, temporary.path(), QRect(0, 0, 1920, 1080)))
         return 1;
-    }
     TFormPreViews &browser = *form.FormPreViews;
-    waitUntilIdle(browser);
 
     // The bare decodes run between the presses, so both see the same load.
     std::vector<double> fills;

@@ -66,22 +66,10 @@ int main(int argc, char *argv[])
     TForm1 form;
     form.FormCreate();
     form.ThumbCache = false; // slides decoded every time, as measured before the cache
-    form.WriteSettingString(QStringLiteral("filedir"), temporary.path());
     form.WriteSettingInt(QStringLiteral("compres"), 0); // shown at full size
-    form.setGeometry(0, 0, 1280, 1000);
-    form.show();
-    form.activateWindow();
-    if (!QTest::qWaitForWindowActive(&form)) {
-        std::printf("the window could not be shown\n");
+    if (!showOnFolder(form, temporary.path(), QRect(0, 0, 1280, 1000)))
         return 1;
-    }
-    QTest::keyClick(&form, Qt::Key_F, Qt::AltModifier); // photo mode on the folder
-    if (!form.FormPreViews) {
-        std::printf("the browser did not open\n");
-        return 1;
-    }
     TFormPreViews &browser = *form.FormPreViews;
-    waitUntilIdle(browser);
     QTest::qWait(500);
     if (browser.Image1->picture().image.size() != QSize(6000, 4000)) {
         std::printf("the photo is not shown at full size\n");

@@ -109,20 +109,8 @@ int main(int argc, char *argv[])
     TForm1 form;
     form.FormCreate();
     form.ThumbCache = false; // slides decoded every time, as measured before the cache
-    form.WriteSettingString(QStringLiteral("filedir"), plain.path());
-    form.setGeometry(0, 0, 1920, 1080); // a full-HD screen
-    form.show();
-    form.activateWindow();
-    if (!QTest::qWaitForWindowActive(&form)) {
-        std::printf("the window could not be shown\n");
+    if (!showOnFolder(form, plain.path(), QRect(0, 0, 1920, 1080)))
         return 1;
-    }
-    QTest::keyClick(&form, Qt::Key_F, Qt::AltModifier); // photo mode
-    if (!form.FormPreViews) {
-        std::printf("the browser did not open\n");
-        return 1;
-    }
-    waitUntilIdle(*form.FormPreViews);
 
     // The folders take turns, so all three see the same load.
     std::vector<double> plainSteps, taggedSteps, profiledSteps;

@@ -133,21 +133,9 @@ int main(int argc, char *argv[])
     const QString startDir = QDir::currentPath();
     TForm1 form;
     form.FormCreate();
-    form.WriteSettingString(QStringLiteral("filedir"), plain.path());
-    form.setGeometry(0, 0, 1920, 1080);
-    form.show();
-    form.activateWindow();
-    if (!QTest::qWaitForWindowActive(&form)) {
-        std::printf("the window could not be shown\n");
+    if (!showOnFolder(form, plain.path(), QRect(0, 0, 1920, 1080)))
         return 1;
-    }
-    QTest::keyClick(&form, Qt::Key_F, Qt::AltModifier);
-    if (!form.FormPreViews) {
-        std::printf("the browser did not open\n");
-        return 1;
-    }
     TFormPreViews &browser = *form.FormPreViews;
-    waitUntilIdle(browser);
     form.ThumbCache = false;
     pressAndWait(form, Qt::Key_P);
     const QSize slide = slideShown(browser);

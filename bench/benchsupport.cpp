@@ -1,5 +1,6 @@
 #include "benchsupport.h"
 
+#include "app/main.h"
 #include "browser/preview.h"
 #include "imaging/jpegcodec.h"
 #include "widgets/colorpanel.h"
@@ -11,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QTest>
 
 #include <cstdio>
 #include <fstream>
@@ -150,6 +152,25 @@ void waitUntilIdle(TFormPreViews &browser)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
+}
+
+bool showOnFolder(TForm1 &form, const QString &folder, QRect place)
+{
+    form.WriteSettingString(QStringLiteral("filedir"), folder);
+    form.setGeometry(place);
+    form.show();
+    form.activateWindow();
+    if (!QTest::qWaitForWindowActive(&form)) {
+        std::printf("the window could not be shown\n");
+        return false;
+    }
+    QTest::keyClick(&form, Qt::Key_F, Qt::AltModifier);
+    if (!form.FormPreViews) {
+        std::printf("the browser did not open\n");
+        return false;
+    }
+    waitUntilIdle(*form.FormPreViews);
+    return true;
 }
 
 void fillPanorama(TFormPreViews &browser, const QString &folder, QSize panel)

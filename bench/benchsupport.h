@@ -9,6 +9,7 @@
 #include <vector>
 
 class TFormPreViews;
+class TForm1;
 
 // Settings and the shared thumbnails in scratch folders and, unless asked
 // otherwise, the offscreen platform: a benchmark never touches the user's
@@ -33,6 +34,11 @@ void waitForSlides(TFormPreViews &browser);
 // mode pending, no slides being built) and every update it asked for has
 // been painted: what a user waits for after a key.
 void waitUntilIdle(TFormPreViews &browser);
+// Shows the main window made by `form.FormCreate()` at `place` on the
+// screen, active, and opens the browser on `folder` in photo mode by its
+// key, as a start from the command line does; waits until it is idle. False,
+// with the reason printed, when the window or the browser does not show.
+bool showOnFolder(TForm1 &form, const QString &folder, QRect place);
 // Opens `folder` in a browser already in panorama mode, with the smallest
 // slides and the navigator hidden, laid out at `panel`, and waits until its
 // slides are all placed.
