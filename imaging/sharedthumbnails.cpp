@@ -92,6 +92,28 @@ bool ensureFolders(const QString &root, const QString &relative)
 
 } // namespace
 
+bool pngChunksHeld(QByteArrayView png)
+{
+    constexpr qsizetype kMostCompressedChunk = qsizetype(64) << 10;
+    static constexpr char kSignature[] = "\x89PNG\r\n\x1a\n";
+    if (!png.startsWith(QByteArrayView(kSignature, 8)))
+        return false;
+    qsizetype at = 8;
+    while (png.size() - at >= 12) {
+        const auto byte = [&](qsizetype i) { return quint32(quint8(png[at + i])); };
+        const quint32 length = byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
+        const QByteArrayView type = png.sliced(at + 4, 4);
+        if (length > quint64(png.size() - at - 12))
+            return false;
+        if ((type == "zTXt" || type == "iTXt" || type == "iCCP") && length > kMostCompressedChunk)
+            return false;
+        if (type == "IEND")
+            return true;
+        at += 12 + qsizetype(length);
+    }
+    return false;
+}
+
 std::optional<ThumbnailClass> thumbnailClassFor(int longestSide)
 {
     for (const ThumbnailClass &sizeClass : kClasses) {
@@ -159,7 +181,7 @@ QImage SharedThumbnails::readEntry(
         || status.st_size > kMaxThumbnailFileBytes)
         return {};
     QByteArray bytes = file.read(kMaxThumbnailFileBytes + 1);
-    if (bytes.size() > kMaxThumbnailFileBytes)
+    if (bytes.size() > kMaxThumbnailFileBytes || !pngChunksHeld(bytes))
         return {};
 
     QBuffer buffer(&bytes);

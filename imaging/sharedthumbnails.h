@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -22,6 +23,14 @@
 // No cache entry is read past this: the largest class's picture as PNG is
 // a few hundred kilobytes.
 constexpr qint64 kMaxThumbnailFileBytes = qint64(4) << 20;
+
+// Whether every chunk of a PNG lies within its bytes, up to its end chunk,
+// and no compressed text or profile chunk is larger than a thumbnail's keys
+// need. libpng takes a chunk's length on trust and allocates it before
+// reading, so a few bytes claiming gigabytes would be a bomb; and such a
+// compressed chunk may unpack to a thousand times its size. An entry is
+// given to the PNG reader only when this holds.
+bool pngChunksHeld(QByteArrayView png);
 
 // One size class of the standard: its folder and the longest side of a
 // thumbnail in it.

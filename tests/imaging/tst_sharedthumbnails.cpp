@@ -70,6 +70,8 @@ private slots:
     void classes();
     void entryAsTheStandardAsks();
     void staleEntryIgnoredAndRewritten();
+    void chunksHeld_data();
+    void chunksHeld();
     void entriesIgnored_data();
     void entriesIgnored();
     void linkInTheEntrysPlaceIsReplacedNotFollowed();
@@ -180,6 +182,42 @@ void TstSharedThumbnails::staleEntryIgnoredAndRewritten()
     QVERIFY(cache.find(*before, kNormal).isNull());
 }
 
+void TstSharedThumbnails::chunksHeld_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("held");
+    const QByteArray whole = entryBytes(QSize(16, 8), {{QStringLiteral("Thumb::MTime"), "1"}});
+    const auto withLength = [&whole](const char *type, quint32 length) {
+        QByteArray changed = whole;
+        const qsizetype at = changed.indexOf(type);
+        for (int i = 0; i < 4; ++i)
+            changed[at - 4 + i] = char(length >> (24 - 8 * i));
+        return changed;
+    };
+    // A compressed text chunk of 70 KB before the end chunk.
+    QByteArray chunk(4, 0);
+    const quint32 big = 70 << 10;
+    for (int i = 0; i < 4; ++i)
+        chunk[i] = char(big >> (24 - 8 * i));
+    chunk += "zTXt" + QByteArray(big, 'x') + QByteArray(4, 0);
+    QByteArray compressed = whole;
+    compressed.insert(compressed.indexOf("IEND") - 4, chunk);
+
+    QTest::newRow("a whole entry") << whole << true;
+    QTest::newRow("cut before its end chunk") << whole.chopped(12) << false;
+    QTest::newRow("a text chunk claiming 1.9 GB") << withLength("tEXt", 0x71000000) << false;
+    QTest::newRow("the first chunk claiming 4 GB") << withLength("IHDR", 0xffffffffu) << false;
+    QTest::newRow("a compressed chunk of 70 KB") << compressed << false;
+    QTest::newRow("no signature") << whole.mid(8) << false;
+}
+
+void TstSharedThumbnails::chunksHeld()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, held);
+    QCOMPARE(pngChunksHeld(bytes), held);
+}
+
 void TstSharedThumbnails::entriesIgnored_data()
 {
     QTest::addColumn<QByteArray>("bytes");
@@ -200,6 +238,12 @@ void TstSharedThumbnails::entriesIgnored_data()
     QTest::newRow("another size") << entryBytes(QSize(128, 80), wrongSize);
     QTest::newRow("larger than its class") << entryBytes(QSize(129, 80), keys);
     QTest::newRow("larger than every class") << entryBytes(QSize(4000, 10), keys);
+    // libpng would allocate the claimed length before reading it.
+    QByteArray claims = entryBytes(QSize(128, 80), keys);
+    const qsizetype text = claims.indexOf("tEXt");
+    QVERIFY(text > 4);
+    claims.replace(text - 4, 4, QByteArray("\x71\x00\x00\x00", 4));
+    QTest::newRow("a chunk claiming 1.9 GB") << claims;
     QTest::newRow("not a PNG") << QByteArray(300, 'x');
     QTest::newRow("cut short") << entryBytes(QSize(128, 80), keys).chopped(40);
     QTest::newRow("over 4 MB")
