@@ -49,13 +49,7 @@ int main(int argc, char *argv[])
     TForm1 form;
     form.FormCreate();
     form.ThumbCache = false; // slides decoded every time, as measured before the cache
-    form.resize(1280, 900);
-    form.show();
-    form.SpeedButton1Click(nullptr);
-    TFormPreViews &browser = *form.FormPreViews;
-    browser.Timer1Timer(nullptr);
-    browser.DirectoryListBox1->setDirectory(folder.path());
-    QApplication::processEvents();
+    TFormPreViews &browser = openInPhotoMode(form, folder.path());
 
     std::vector<unsigned char> buffer;
     std::printf("%-10s %10s %12s %7s\n", "scale", "show ms", "libjpeg ms", "ratio");

@@ -23,23 +23,6 @@
 namespace {
 constexpr int kFiles = 150;
 constexpr int kRuns = 5;
-
-int slidesOnShow(const TFormPreViews &browser)
-{
-    return int(std::count_if(browser.SlideImages.begin(), browser.SlideImages.end(),
-        [](const PictureControl *slide) { return slide && slide->isVisible(); }));
-}
-
-// Presses a key on the main window as a user would, and waits for the
-// window to settle.
-double pressAndWait(TForm1 &form, Qt::Key key)
-{
-    QElapsedTimer clock;
-    clock.start();
-    QTest::keyClick(&form, key, Qt::AltModifier);
-    waitUntilIdle(*form.FormPreViews);
-    return double(clock.nsecsElapsed()) / 1e6;
-}
 } // namespace
 
 int main(int argc, char *argv[])

@@ -52,13 +52,7 @@ int main(int argc, char *argv[])
     TForm1 form;
     form.FormCreate();
     form.ThumbCache = false; // slides decoded every time, as measured before the cache
-    form.resize(1280, 900);
-    form.show();
-    form.SpeedButton1Click(nullptr);
-    TFormPreViews &browser = *form.FormPreViews;
-    browser.Timer1Timer(nullptr);
-    browser.DirectoryListBox1->setDirectory(folder.path());
-    QApplication::processEvents();
+    TFormPreViews &browser = openInPhotoMode(form, folder.path());
 
     // Turned right as the user turns it, then saved over itself: `turn` 90
     // writes it from its own data, 0 encodes the turned picture anew.

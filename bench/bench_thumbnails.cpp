@@ -30,12 +30,6 @@ namespace {
 constexpr int kFiles = 150;
 constexpr int kRuns = 5;
 
-int slidesOnShow(const TFormPreViews &browser)
-{
-    return int(std::count_if(browser.SlideImages.begin(), browser.SlideImages.end(),
-        [](const PictureControl *slide) { return slide && slide->isVisible(); }));
-}
-
 QSize slideShown(const TFormPreViews &browser)
 {
     for (const PictureControl *slide : browser.SlideImages) {
@@ -43,15 +37,6 @@ QSize slideShown(const TFormPreViews &browser)
             return slide->size();
     }
     return {};
-}
-
-double pressAndWait(TForm1 &form, Qt::Key key)
-{
-    QElapsedTimer clock;
-    clock.start();
-    QTest::keyClick(&form, key, Qt::AltModifier);
-    waitUntilIdle(*form.FormPreViews);
-    return double(clock.nsecsElapsed()) / 1e6;
 }
 
 // Gives every photo of `folder` a camera's preview of `size` in its Exif

@@ -5,6 +5,8 @@
 #include "imaging/jpegcodec.h"
 #include "widgets/colorpanel.h"
 #include "widgets/folderlist.h"
+#include "widgets/picturecontrol.h"
+#include "widgets/speedbutton.h"
 
 #include <QCoreApplication>
 
@@ -171,6 +173,33 @@ bool showOnFolder(TForm1 &form, const QString &folder, QRect place)
     }
     waitUntilIdle(*form.FormPreViews);
     return true;
+}
+
+double pressAndWait(TForm1 &form, Qt::Key key)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QTest::keyClick(&form, key, Qt::AltModifier);
+    waitUntilIdle(*form.FormPreViews);
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
+int slidesOnShow(const TFormPreViews &browser)
+{
+    return int(std::count_if(browser.SlideImages.begin(), browser.SlideImages.end(),
+        [](const PictureControl *slide) { return slide && slide->isVisible(); }));
+}
+
+TFormPreViews &openInPhotoMode(TForm1 &form, const QString &folder)
+{
+    form.resize(1280, 900);
+    form.show();
+    form.SpeedButton1Click(nullptr);
+    TFormPreViews &browser = *form.FormPreViews;
+    browser.Timer1Timer(nullptr);
+    browser.DirectoryListBox1->setDirectory(folder);
+    QCoreApplication::processEvents();
+    return browser;
 }
 
 void fillPanorama(TFormPreViews &browser, const QString &folder, QSize panel)

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QSize>
 #include <QTemporaryDir>
+#include <Qt>
 
 #include <functional>
 #include <vector>
@@ -39,6 +40,15 @@ void waitUntilIdle(TFormPreViews &browser);
 // key, as a start from the command line does; waits until it is idle. False,
 // with the reason printed, when the window or the browser does not show.
 bool showOnFolder(TForm1 &form, const QString &folder, QRect place);
+// Presses Alt+`key` on the main window as a user would and waits until the
+// browser is idle; the milliseconds that took.
+double pressAndWait(TForm1 &form, Qt::Key key);
+// The slides on show in the browser.
+int slidesOnShow(const TFormPreViews &browser);
+// Opens the browser of `form` (made by FormCreate, at 1280 x 900, shown) in
+// photo mode on `folder` through its handlers, without waiting for a
+// screen: the browser then shows the folder's first file.
+TFormPreViews &openInPhotoMode(TForm1 &form, const QString &folder);
 // Opens `folder` in a browser already in panorama mode, with the smallest
 // slides and the navigator hidden, laid out at `panel`, and waits until its
 // slides are all placed.
