@@ -5,6 +5,8 @@
 #include "imaging/jpegcodec.h"
 #include "imaging/jpegmetadata.h"
 #include "imaging/losslessturn.h"
+#include "imaging/orientation.h"
+#include "imaging/previewturn.h"
 
 QString extensionForKind(const QString &kind)
 {
@@ -46,15 +48,24 @@ std::optional<QByteArray> pictureFileData(const Picture &shown, const QString &t
 }
 
 std::optional<QByteArray> turnedJpegFileData(
-    const QByteArray &original, int orientation, int degrees, const QImage &seen)
+    const QByteArray &original, int orientation, int degrees, const QImage &seen, bool mayTag)
 {
-    const LosslessTurn turn = transformLosslessly(original, transformFor(orientation, degrees));
+    const JpegTransform transform = transformFor(orientation, degrees);
+    const LosslessTurn turn = transformLosslessly(original, transform);
     QByteArray data;
     switch (turn.status) {
     case LosslessTurn::Status::Done:
         data = turn.jpeg;
         break;
     case LosslessTurn::Status::NotLossless: {
+        // The turn goes into the tag instead, the pixels untouched: nothing
+        // is lost, and every current viewer shows the photo as seen here.
+        // Its data must still decode, as the view read it.
+        if (mayTag && decodeJpeg(original, 8, DctMethod::FastInteger)) {
+            const int lay = orientationOf(turnedSteps(orientation, degrees));
+            if (auto tagged = withOrientation(original, lay))
+                return tagged;
+        }
         const auto encoded = encodeJpeg(seen, 90);
         if (!encoded)
             return std::nullopt;
@@ -64,6 +75,7 @@ std::optional<QByteArray> turnedJpegFileData(
     case LosslessTurn::Status::Damaged:
         return std::nullopt;
     }
+    turnCameraPreview(data, transform);
     setOrientationUpright(data);
     return data;
 }

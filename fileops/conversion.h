@@ -32,11 +32,15 @@ std::optional<QByteArray> pictureFileData(const Picture &shown, const QString &t
 // The data of a JPEG file for a JPEG photo the user turned: `original`, the
 // file's own bytes, has its compressed blocks moved without loss by the lay
 // the user saw it in (its Orientation `orientation`, 1 when the view did
-// not apply it, then turned clockwise by `degrees`) and keeps every marker.
-// A size whose edge blocks that lay would move cannot be moved without loss,
-// so `seen`, the picture as the user saw it, is encoded anew at quality 90
-// with the original's EXIF, XMP and ICC segments. Either way the file's
-// Orientation becomes 1, as it now stands as it was seen. nullopt when the
-// original does not decode or the encoder fails.
+// not apply it, then turned clockwise by `degrees`) and keeps every marker;
+// the camera's preview is turned with it, and the Orientation becomes 1, as
+// the file now stands as it was seen. A size whose edge blocks that lay
+// would move cannot be moved without loss: when `mayTag` (the view obeys
+// the tag) the lay is written into the Orientation instead, the file
+// otherwise as it was (an Exif block of that tag added to a file with
+// none); where no tag can be written, or not `mayTag`, `seen`, the picture
+// as the user saw it, is encoded anew at quality 90 with the original's
+// EXIF, XMP and ICC segments. nullopt when the original does not decode or
+// the encoder fails.
 std::optional<QByteArray> turnedJpegFileData(
-    const QByteArray &original, int orientation, int degrees, const QImage &seen);
+    const QByteArray &original, int orientation, int degrees, const QImage &seen, bool mayTag);

@@ -49,7 +49,7 @@ std::optional<QByteArray> fileData(const TFormPreViews::ShownFile &from, const Q
     if (!original)
         return std::nullopt;
     const int orientation = from.upright ? readExifOrientation(*original).value : 1;
-    return turnedJpegFileData(*original, orientation, from.turn, from.picture.image);
+    return turnedJpegFileData(*original, orientation, from.turn, from.picture.image, from.upright);
 }
 
 void reportWriteFailure()

@@ -108,6 +108,7 @@ ExifPreview readPreviewBody(QByteArrayView body, qsizetype base)
         return {};
     std::optional<std::uint32_t> offset;
     std::optional<std::uint32_t> length;
+    qsizetype lengthEntry = -1;
     const qsizetype entries = block.read(ifd1, 2);
     for (qsizetype i = 0; i < entries && !(offset && length); ++i) {
         const qsizetype entry = qsizetype(ifd1) + 2 + i * kEntryBytes;
@@ -119,13 +120,24 @@ ExifPreview readPreviewBody(QByteArrayView body, qsizetype base)
         if (block.read(entry + 2, 2) != kLongType || block.read(entry + 4, 4) != 1)
             return {};
         (tag == kPreviewOffsetTag ? offset : length) = block.read(entry + 8, 4);
+        if (tag == kPreviewLengthTag)
+            lengthEntry = entry;
     }
     if (!offset || !length || *length < 4 || !block.holds(*offset, *length))
         return {};
     const QByteArrayView preview = tiff.sliced(*offset, *length);
     if (!preview.startsWith(QByteArrayView("\xff\xd8", 2)))
         return {};
-    return {base + kExifHeader + qsizetype(*offset), qsizetype(*length)};
+    const qsizetype tiffBase = base + kExifHeader;
+    ExifPreview found;
+    found.offset = tiffBase + qsizetype(*offset);
+    found.length = qsizetype(*length);
+    found.lengthValueOffset = tiffBase + lengthEntry + 8;
+    found.nextDirectoryOffset = tiffBase + next;
+    found.markerLengthOffset = base - 2;
+    found.markerEnd = base + body.size();
+    found.bigEndian = *order;
+    return found;
 }
 } // namespace
 

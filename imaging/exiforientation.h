@@ -28,6 +28,15 @@ ExifOrientation readExifOrientation(QByteArrayView jpeg);
 struct ExifPreview {
     qsizetype offset = -1; // in the bytes; -1 when there is none
     qsizetype length = 0;
+    // Where a save that turns the photo puts its turned preview: the
+    // offsets in the bytes of the length's 4-byte value in IFD1, of IFD0's
+    // 4-byte pointer to IFD1, of the Exif marker's 2-byte length and of the
+    // first byte past that marker, and the byte order of the values.
+    qsizetype lengthValueOffset = -1;
+    qsizetype nextDirectoryOffset = -1;
+    qsizetype markerLengthOffset = -1;
+    qsizetype markerEnd = -1;
+    bool bigEndian = false;
 
     bool found() const { return offset >= 0; }
 };

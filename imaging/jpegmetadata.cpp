@@ -43,6 +43,26 @@ bool isMetadata(int marker, QByteArrayView body)
     return false;
 }
 
+bool hasExifBlock(QByteArrayView jpeg)
+{
+    bool found = false;
+    forEachSegment(jpeg, [&](int marker, QByteArrayView body, QByteArrayView) {
+        found = found || (marker == kApp1 && bodyStartsWith(body, QByteArrayView("Exif\0\0", 6)));
+    });
+    return found;
+}
+
+// Sets the EXIF Orientation's value in place; false when there is no tag.
+bool setOrientation(QByteArray &jpeg, int orientation)
+{
+    const ExifOrientation tag = readExifOrientation(jpeg);
+    if (tag.offset < 0 || tag.offset + 2 > jpeg.size())
+        return false;
+    jpeg[tag.offset] = char(tag.bigEndian ? 0 : orientation);
+    jpeg[tag.offset + 1] = char(tag.bigEndian ? orientation : 0);
+    return true;
+}
+
 } // namespace
 
 QList<QByteArray> metadataSegments(QByteArrayView jpeg)
@@ -80,10 +100,22 @@ QByteArray withSegments(const QByteArray &jpeg, const QList<QByteArray> &segment
 
 bool setOrientationUpright(QByteArray &jpeg)
 {
-    const ExifOrientation tag = readExifOrientation(jpeg);
-    if (tag.offset < 0 || tag.offset + 2 > jpeg.size())
-        return false;
-    jpeg[tag.offset] = char(tag.bigEndian ? 0 : 1);
-    jpeg[tag.offset + 1] = char(tag.bigEndian ? 1 : 0);
-    return true;
+    return setOrientation(jpeg, 1);
+}
+
+std::optional<QByteArray> withOrientation(const QByteArray &jpeg, int orientation)
+{
+    QByteArray tagged = jpeg;
+    if (setOrientation(tagged, orientation))
+        return tagged;
+    if (!startsAsJpeg(jpeg) || hasExifBlock(jpeg))
+        return std::nullopt;
+    // "II", IFD0 right after the header with the one entry, no IFD1.
+    QByteArray body("Exif\0\0II*\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0", 24);
+    body.append(char(orientation));
+    body.append(7, '\0'); // the value's high byte, two of padding, no next directory
+    const int length = int(body.size()) + 2;
+    const QByteArray segment
+        = QByteArray("\xFF\xE1", 2) + char(length >> 8) + char(length & 0xFF) + body;
+    return withSegments(jpeg, {segment});
 }

@@ -4,6 +4,8 @@
 #include <QByteArrayView>
 #include <QList>
 
+#include <optional>
+
 // The segments of a JPEG file that describe the photo rather than encode
 // it: APP1 EXIF, APP1 XMP (and its extension segments) and APP2 ICC
 // profile chunks, each whole (marker, length and body), in file order. The
@@ -20,3 +22,9 @@ QByteArray withSegments(const QByteArray &jpeg, const QList<QByteArray> &segment
 // other byte kept; false when the file has no such tag, which then needs
 // nothing.
 bool setOrientationUpright(QByteArray &jpeg);
+
+// `jpeg` tagged with the EXIF Orientation `orientation` (1 to 8): the tag's
+// value set in place, or, in a file with no Exif block at all, a block of
+// that one tag added. nullopt when the file has an Exif block without the
+// tag, where it could be added only by writing the block anew.
+std::optional<QByteArray> withOrientation(const QByteArray &jpeg, int orientation);

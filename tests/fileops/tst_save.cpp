@@ -5,6 +5,7 @@
 #include "imaging/exiforientation.h"
 #include "imaging/jpegcodec.h"
 #include "imaging/jpegmetadata.h"
+#include "imaging/orientation.h"
 #include "support/browserfixture.h"
 #include "support/metadatafiles.h"
 #include "support/taggedjpeg.h"
@@ -187,8 +188,10 @@ private slots:
     void turnRightThenSave();
     void turnedJpegIsTurnedWithoutLoss_data();
     void turnedJpegIsTurnedWithoutLoss();
-    void raggedSizeIsEncodedWithItsMetadata_data();
-    void raggedSizeIsEncodedWithItsMetadata();
+    void raggedSizeIsTurnedByItsTag_data();
+    void raggedSizeIsTurnedByItsTag();
+    void turnedPhotoKeepsItsPreviewAlongside_data();
+    void turnedPhotoKeepsItsPreviewAlongside();
     void turnOfADamagedJpegIsNotWritten_data();
     void turnOfADamagedJpegIsNotWritten();
 
@@ -1152,45 +1155,136 @@ void TstSave::turnedJpegIsTurnedWithoutLoss()
     checkMetadataKept(saved, original);
 }
 
-void TstSave::raggedSizeIsEncodedWithItsMetadata_data()
+void TstSave::raggedSizeIsTurnedByItsTag_data()
 {
-    QTest::addColumn<int>("orientation");
+    QTest::addColumn<int>("orientation"); // 0: an Exif block without the tag
+    QTest::addColumn<bool>("exif");
+    QTest::addColumn<bool>("upright");
     QTest::addColumn<int>("turn");
-    QTest::newRow("tag 6, turned right") << 6 << 90;
-    QTest::newRow("tag 1, turned over") << 1 << 180;
-    QTest::newRow("tag 8, turned left") << 8 << 270;
+    QTest::addColumn<bool>("tagged"); // or encoded anew
+    QTest::newRow("tag 6, turned right") << 6 << true << true << 90 << true;
+    QTest::newRow("tag 1, turned over") << 1 << true << true << 180 << true;
+    QTest::newRow("tag 8, turned left") << 8 << true << true << 270 << true;
+    QTest::newRow("tag 3, turned right: a mirror-free lay") << 3 << true << true << 90 << true;
+    QTest::newRow("no Exif block: one is added") << 1 << false << true << 90 << true;
+    QTest::newRow("Exif without the tag: encoded") << 0 << true << true << 90 << false;
+    QTest::newRow("tags not obeyed: encoded") << 1 << true << false << 270 << false;
 }
 
-void TstSave::raggedSizeIsEncodedWithItsMetadata()
+void TstSave::raggedSizeIsTurnedByItsTag()
 {
     QFETCH(int, orientation);
+    QFETCH(bool, exif);
+    QFETCH(bool, upright);
     QFETCH(int, turn);
+    QFETCH(bool, tagged);
     // Neither side a whole number of blocks: no lay but the transposition
-    // keeps the edge pixels without decoding.
-    const QImage upright = BrowserFixture::quadrants(QSize(1001, 751));
-    QImage stored = storedForOrientation(upright, orientation);
-    const QByteArray storedJpeg = encodeJpeg(stored).value();
+    // keeps the edge pixels when the blocks are moved.
+    const QImage uprightPicture = BrowserFixture::quadrants(QSize(1001, 751));
+    const QByteArray storedJpeg
+        = encodeJpeg(storedForOrientation(uprightPicture, qMax(orientation, 1))).value();
     ExifFields fields = kCamera;
     fields.orientation = orientation;
+    const QByteArray metadata = xmpSegment() + iccSegment();
     const QByteArray original
-        = withMarkers(storedJpeg, jpegMarker(0xE1, exifBody(fields)) + xmpSegment() + iccSegment());
+        = withMarkers(storedJpeg, exif ? jpegMarker(0xE1, exifBody(fields)) + metadata : metadata);
     BrowserFixture::writeFile(path(QStringLiteral("p.jpg")), original);
     openFolder();
-    const QImage seen = upright.transformed(QTransform().rotate(turn));
+    const QImage seen = uprightPicture.transformed(QTransform().rotate(turn));
     const ShownFile from {
-        path(QStringLiteral("p.jpg")), QStringLiteral("JPG"), Picture::bitmap(seen), turn, true};
+        path(QStringLiteral("p.jpg")), QStringLiteral("JPG"), Picture::bitmap(seen), turn, upright};
 
     browser->WritePicture(from, QStringLiteral("JPG"), path(QStringLiteral("p.jpg")));
     // Not an error: nothing is said.
     QVERIFY(fixture->box->shown().isEmpty());
     const QByteArray saved = contents(path(QStringLiteral("p.jpg")));
-    QVERIFY(baselineQuality90(saved));
-    const QImage back = decodeJpeg(saved, 1).value();
+    QImage back = decodeJpeg(saved, 1).value();
+    if (tagged) {
+        // The pixels untouched, the lay seen written into the tag.
+        QCOMPARE(back, decodeJpeg(original, 1).value());
+        QImage spare;
+        QVERIFY(orientInPlace(back, readExifOrientation(saved).value, spare));
+        if (exif) {
+            QCOMPARE(saved.size(), original.size());
+            qsizetype differing = 0;
+            for (qsizetype i = 0; i < saved.size(); ++i)
+                differing += saved[i] != original[i];
+            QVERIFY(differing <= 2);
+        } else {
+            QCOMPARE(metadataSegments(saved).mid(1), metadataSegments(original));
+        }
+    } else {
+        QVERIFY(baselineQuality90(saved));
+        checkMetadataKept(saved, original);
+    }
     QCOMPARE(back.size(), seen.size()); // no edge pixel dropped
     for (const QPoint corner : {QPoint(2, 2), QPoint(seen.width() - 3, 2),
              QPoint(2, seen.height() - 3), QPoint(seen.width() - 3, seen.height() - 3)})
         QVERIFY(near(back.pixel(corner), seen.pixel(corner)));
-    checkMetadataKept(saved, original);
+}
+
+void TstSave::turnedPhotoKeepsItsPreviewAlongside_data()
+{
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<int>("turn");
+    QTest::addColumn<QSize>("photo");
+    QTest::addColumn<QSize>("preview");
+    for (const int orientation : {1, 3, 6, 8}) {
+        for (const int turn : {90, 180, 270}) {
+            const QByteArray lay
+                = "tag " + QByteArray::number(orientation) + ", " + QByteArray::number(turn);
+            QTest::newRow(lay + ": preview moved whole")
+                << orientation << turn << QSize(64, 48) << QSize(128, 96);
+            QTest::newRow(lay + ": preview encoded anew")
+                << orientation << turn << QSize(64, 48) << QSize(160, 120);
+        }
+    }
+    QTest::newRow("ragged photo, turned by its tag")
+        << 6 << 90 << QSize(1001, 751) << QSize(160, 120);
+}
+
+void TstSave::turnedPhotoKeepsItsPreviewAlongside()
+{
+    QFETCH(int, orientation);
+    QFETCH(int, turn);
+    QFETCH(QSize, photo);
+    QFETCH(QSize, preview);
+    const QImage uprightPicture = BrowserFixture::quadrants(photo);
+    const QByteArray storedJpeg
+        = encodeJpeg(storedForOrientation(uprightPicture, orientation)).value();
+    const QByteArray previewJpeg
+        = encodeJpeg(storedForOrientation(BrowserFixture::quadrants(preview), orientation)).value();
+    ExifFields fields = kCamera;
+    fields.orientation = orientation;
+    const QByteArray original = withMarkers(
+        storedJpeg, jpegMarker(0xE1, exifBody(fields, CameraPreview {previewJpeg})) + xmpSegment());
+    BrowserFixture::writeFile(path(QStringLiteral("p.jpg")), original);
+    openFolder();
+    const QImage seen = uprightPicture.transformed(QTransform().rotate(turn));
+    const ShownFile from {
+        path(QStringLiteral("p.jpg")), QStringLiteral("JPG"), Picture::bitmap(seen), turn, true};
+
+    browser->WritePicture(from, QStringLiteral("JPG"), path(QStringLiteral("p.jpg")));
+    QVERIFY(fixture->box->shown().isEmpty());
+    const QByteArray saved = contents(path(QStringLiteral("p.jpg")));
+    const ExifPreview where = readExifPreview(saved);
+    QVERIFY(where.found());
+    // Both stand as the saved file's tag says, as every viewer shows them.
+    const int tag = readExifOrientation(saved).value;
+    QImage spare;
+    QImage savedPhoto = decodeJpeg(saved, 1).value();
+    QVERIFY(orientInPlace(savedPhoto, tag, spare));
+    QImage savedPreview
+        = decodeJpeg(QByteArrayView(saved).sliced(where.offset, where.length), 1).value();
+    QVERIFY(orientInPlace(savedPreview, tag, spare));
+    QCOMPARE(savedPhoto.size(), seen.size());
+    const QImage small = savedPhoto.scaled(savedPreview.size());
+    for (const QPointF at :
+        {QPointF(0.25, 0.25), QPointF(0.75, 0.25), QPointF(0.25, 0.75), QPointF(0.75, 0.75)}) {
+        const QPoint point(int(at.x() * small.width()), int(at.y() * small.height()));
+        QVERIFY2(near(savedPreview.pixel(point), small.pixel(point)),
+            qPrintable(QStringLiteral("at %1,%2").arg(point.x()).arg(point.y())));
+    }
 }
 
 void TstSave::turnOfADamagedJpegIsNotWritten_data()
