@@ -15,9 +15,11 @@ void TFormPreViews::Delete1Click(QObject *)
         return;
     const QString path = FilePath(name);
     const int row = ListBox1->currentRow();
+    // There is no recycle bin to get the file back from: a stray Enter
+    // keeps it.
     const int answer
         = dialogs().messageBox(QStringLiteral("   Вы уверены, что хотите удалить файл\n ") + path,
-            QStringLiteral("Вопрос?"), Dialogs::Buttons::YesNo, Dialogs::Icon::None);
+            QStringLiteral("Вопрос?"), Dialogs::Buttons::YesNoDefaultNo, Dialogs::Icon::None);
     if (answer != Dialogs::Yes)
         return;
     // Whether it went is judged by looking afterwards: a file already gone

@@ -89,6 +89,8 @@ void TstDelete::questionNamesThePath()
     QCOMPARE(fixture->box->texts(QStringLiteral("box")),
         QStringList {question(path(QStringLiteral("b.bmp")))});
     QCOMPARE(fixture->box->shown().constFirst().caption, QStringLiteral("Вопрос?"));
+    // Nothing brings a deleted file back, so Enter answers No.
+    QCOMPARE(fixture->box->shown().constFirst().buttons, Dialogs::Buttons::YesNoDefaultNo);
     QVERIFY(QFile::exists(path(QStringLiteral("b.bmp"))));
     QCOMPARE(browser->ListBox1->currentRow(), 1);
 }
