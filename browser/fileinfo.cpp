@@ -32,10 +32,11 @@ QString twoDigits(int value)
     return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
 }
 
-// "d mmmm(dddd) yyyyг.  hhч.nnм. " with the user's month and weekday names.
+// "d mmmm(dddd) yyyyг.  hhч.nnм. ". The names are Russian whatever the
+// user's locale, as every other word of the line.
 QString timeText(const QDateTime &time)
 {
-    const QLocale locale;
+    const QLocale locale(QLocale::Russian, QLocale::Russia);
     const QDate date = time.date();
     return QString::number(date.day()) + u' ' + locale.monthName(date.month()) + u'('
         + locale.dayName(date.dayOfWeek()) + u')' + u' '

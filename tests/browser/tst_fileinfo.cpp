@@ -17,6 +17,7 @@ private slots:
 
     void sizeText_data();
     void sizeText();
+    void russianLine_data();
     void russianLine();
     void midnight();
     void pointerOverPictureAndSlides();
@@ -93,8 +94,19 @@ void TstFileInfo::sizeText()
     QVERIFY2(line().contains(expected), qPrintable(line()));
 }
 
+void TstFileInfo::russianLine_data()
+{
+    // The interface is Russian whatever the user's locale, dates included.
+    QTest::addColumn<QLocale>("locale");
+    QTest::newRow("Russian locale") << QLocale(QLocale::Russian, QLocale::Russia);
+    QTest::newRow("English locale") << QLocale(QLocale::English, QLocale::UnitedStates);
+    QTest::newRow("German locale") << QLocale(QLocale::German, QLocale::Germany);
+}
+
 void TstFileInfo::russianLine()
 {
+    QFETCH(QLocale, locale);
+    QLocale::setDefault(locale);
     BrowserFixture::writeFile(path(QStringLiteral("IMG_0001.JPG")), QByteArray(1234567, 'x'));
     setTime(QStringLiteral("IMG_0001.JPG"), QDateTime(QDate(2005, 3, 5), QTime(14, 7, 31)));
     openFolder(0);
