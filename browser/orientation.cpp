@@ -10,6 +10,8 @@ void TFormPreViews::ExifRotate1Click(QObject *)
 
 void TFormPreViews::ExifRotateChanged()
 {
+    // The save dialog's preview shows the files as the view does.
+    SavePictureDialog1.Upright = mainForm->ExifRotate;
     // The picture shown, the one read ahead and the slides were made the
     // other way: all are made anew.
     shownJpeg = ShownJpeg {};

@@ -264,6 +264,7 @@ void TFormPreViews::FormCreate()
     setBackgroundColor(ListBox1, mainForm->ReadSettingInt(QStringLiteral("filepanel")));
     MarkJpegScale();
     ExifRotate1->setChecked(mainForm->ExifRotate);
+    SavePictureDialog1.Upright = mainForm->ExifRotate;
 
     SlideSize = mainForm->ReadSettingInt(QStringLiteral("slides"));
     NavigatorMode = 1;

@@ -1,6 +1,8 @@
 #include "dialogs/picturepreview.h"
 
+#include "imaging/iccprofile.h"
 #include "imaging/jpegcodec.h"
+#include "imaging/jpeglook.h"
 #include "imaging/picture.h"
 #include "system/filenames.h"
 
@@ -19,30 +21,43 @@ constexpr QSize kPreviewSize(200, 200);
 
 // A JPEG decoded at the smallest of the decoder's scales that still fills
 // the box: a camera photo's preview costs a fraction of its full decode.
-std::optional<QImage> readJpegPreview(const QString &path, QSize box)
+// Fitted first, so the turn and the colours cost only the preview's pixels.
+std::optional<QImage> readJpegPreview(const QString &path, QSize box, bool upright)
 {
     const auto bytes = readJpegFileBytes(path);
     const auto size = bytes ? readJpegSize(*bytes) : std::nullopt;
     if (!size || box.isEmpty())
         return std::nullopt;
-    const double shrink
-        = std::max(double(size->width()) / box.width(), double(size->height()) / box.height());
+    const JpegLook look = readJpegLook(*bytes, upright);
+    // The box as the stored picture lies in it: a photo stored on its side
+    // fills the box once it stands up.
+    const QSize stored = look.shownSize(box);
+    const double shrink = std::max(
+        double(size->width()) / stored.width(), double(size->height()) / stored.height());
     int denominator = 8;
     while (denominator > 1 && denominator > shrink)
         denominator /= 2;
-    return decodeJpeg(*bytes, denominator, DctMethod::FastInteger);
+    const auto decoded = decodeJpeg(*bytes, denominator, DctMethod::FastInteger);
+    if (!decoded || decoded->isNull())
+        return std::nullopt;
+    QImage preview = decoded->scaled(stored, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QImage spare;
+    if (!applyJpegLook(preview, look, spare))
+        return std::nullopt;
+    convertToSrgb(preview);
+    return preview;
 }
 } // namespace
 
-QImage previewPicture(const QString &path, QSize box)
+QImage previewPicture(const QString &path, QSize box, bool upright)
 {
     if (box.isEmpty() || !QFileInfo(path).isFile())
         return QImage();
     const QString kind = fileKind(QFileInfo(path).fileName());
+    if (kind == u"JPG" || kind == u"JPEG")
+        return readJpegPreview(path, box, upright).value_or(QImage());
     std::optional<QImage> image;
-    if (kind == u"JPG" || kind == u"JPEG") {
-        image = readJpegPreview(path, box);
-    } else if (kind == u"BMP") {
+    if (kind == u"BMP") {
         image = readBitmapFile(path);
     } else if (kind == u"ICO") {
         if (auto icon = readIconFile(path, box))
@@ -54,9 +69,9 @@ QImage previewPicture(const QString &path, QSize box)
 }
 
 namespace {
-void showPreview(QLabel &preview, const QString &path)
+void showPreview(QLabel &preview, const QString &path, bool upright)
 {
-    const QImage picture = previewPicture(path, preview.contentsRect().size());
+    const QImage picture = previewPicture(path, preview.contentsRect().size(), upright);
     if (picture.isNull())
         preview.clear();
     else
@@ -67,8 +82,8 @@ void showPreview(QLabel &preview, const QString &path)
 // preview shows it when the dialog appears.
 class OnShow : public QObject {
 public:
-    OnShow(QFileDialog &dialog, QLabel &preview)
-        : QObject(&preview), dialog(dialog), preview(preview)
+    OnShow(QFileDialog &dialog, QLabel &preview, bool upright)
+        : QObject(&preview), dialog(dialog), preview(preview), upright(upright)
     {
         dialog.installEventFilter(this);
     }
@@ -77,17 +92,18 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (watched == &dialog && event->type() == QEvent::Show)
-            showPreview(preview, dialog.selectedFiles().value(0));
+            showPreview(preview, dialog.selectedFiles().value(0), upright);
         return QObject::eventFilter(watched, event);
     }
 
 private:
     QFileDialog &dialog;
     QLabel &preview;
+    const bool upright;
 };
 } // namespace
 
-QLabel *addPicturePreview(QFileDialog &dialog)
+QLabel *addPicturePreview(QFileDialog &dialog, bool upright)
 {
     // The dialog drawn by Qt lays its parts out on a grid whose row 1 holds
     // the folders and the file list; a new column at its right takes the
@@ -102,7 +118,7 @@ QLabel *addPicturePreview(QFileDialog &dialog)
     preview->setFrameShape(QFrame::StyledPanel);
     grid->addWidget(preview, 1, grid->columnCount());
     QObject::connect(&dialog, &QFileDialog::currentChanged, preview,
-        [preview](const QString &path) { showPreview(*preview, path); });
-    new OnShow(dialog, *preview);
+        [preview, upright](const QString &path) { showPreview(*preview, path, upright); });
+    new OnShow(dialog, *preview, upright);
     return preview;
 }

@@ -116,7 +116,7 @@ bool QtDialogs::savePicture(SavePictureDialog &dialog)
     box.setOption(QFileDialog::DontConfirmOverwrite);
     // Drawn by Qt, so a preview of the picture pointed at stands beside the list.
     box.setOption(QFileDialog::DontUseNativeDialog);
-    addPicturePreview(box);
+    addPicturePreview(box, dialog.Upright);
     box.setNameFilters(filters);
     if (!filters.isEmpty())
         box.selectNameFilter(filters[dialog.shownFilterIndex() - 1]);

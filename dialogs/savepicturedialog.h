@@ -17,6 +17,7 @@ struct SavePictureDialog {
     QString FileName; // the name offered; after Execute, the full path chosen
     QString InitialDir;
     int FilterIndex = 1; // from 1; the entry chosen last
+    bool Upright = true; // the preview stands a JPEG up by its EXIF Orientation, as the view
 
     // Shows the dialog through the dialogs service; false when cancelled.
     bool Execute();
