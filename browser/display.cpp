@@ -120,10 +120,11 @@ void TFormPreViews::ListBox1Click(QObject *sender)
             // as a change.
             const QFileInfo file(path);
             ShownJpeg stamp {path, denominator, file.size(), file.lastModified(), {}, 0};
-            const auto show = [&](QByteArray bytes, QImage decoded, QSize fullSize) {
+            const auto show = [&](QByteArray bytes, QImage decoded, QSize fullSize, bool partial) {
                 ApplyPictureRect();
                 ShowPicture(Picture {Picture::Kind::Jpeg, std::move(bytes), std::move(decoded)});
                 stamp.fullSize = fullSize;
+                stamp.partial = partial;
                 stamp.imageKey = Image1->picture().image.cacheKey();
                 shownJpeg = stamp;
                 shownFile = path;
@@ -133,7 +134,8 @@ void TFormPreViews::ListBox1Click(QObject *sender)
             if (auto ahead = readAhead->take(path, denominator)) {
                 // Decoded while the user looked at the previous picture.
                 FitPicture(ahead->fullSize.width(), ahead->fullSize.height());
-                show(std::move(ahead->bytes), std::move(ahead->image), ahead->fullSize);
+                show(std::move(ahead->bytes), std::move(ahead->image), ahead->fullSize,
+                    ahead->partial);
             } else {
                 const auto bytes = readJpegFileBytes(path);
                 const auto size = bytes ? readJpegSize(*bytes) : std::nullopt;
@@ -151,8 +153,9 @@ void TFormPreViews::ListBox1Click(QObject *sender)
                 const auto take
                     = [this](QSize output) { return buffers.take(output, QImage::Format_RGB32); };
                 // Placed upright as it is decoded, at the scale shown.
-                if (!decodeJpegUprightInto(
-                        *bytes, denominator, DctMethod::Default, look.orientation, decoded, take)) {
+                bool partial = false;
+                if (!decodeJpegUprightInto(*bytes, denominator, DctMethod::Default,
+                        look.orientation, decoded, take, nullptr, nullptr, &partial)) {
                     // Its header read, its data did not: to the user it is a
                     // file that cannot be shown like any other.
                     buffers.giveBack(std::move(decoded));
@@ -160,7 +163,7 @@ void TFormPreViews::ListBox1Click(QObject *sender)
                     return;
                 }
                 markColorSpace(decoded, look);
-                show(*bytes, std::move(decoded), upright);
+                show(*bytes, std::move(decoded), upright, partial);
             }
         }
     } else if (kind == u"BMP") {
@@ -220,6 +223,7 @@ void TFormPreViews::ListBox1Click(QObject *sender)
         for (QAction *item : {LeftRotate1, RightRotate1, Turn1, InitialPlace})
             item->setEnabled(!icon);
     }
+    TellPartlyShown();
     // Once the window is idle, the next picture is decoded ahead.
     if (!panorama)
         QTimer::singleShot(0, this, [this] { readNextAhead(); });

@@ -199,6 +199,8 @@ public:
     QSize ShownOwnSize() const; // of the picture shown, before any decoding scale
     // unattended.cpp
     void TellUnshown(const QString &path); // in the status line, for the slideshow
+    // partlyshown.cpp
+    void TellPartlyShown(); // while a JPEG decoded only in part is shown
     // fileinfo.cpp
     bool ShowFileInfo(int index); // false when the file cannot be looked up
     void SlideMouseMove(QObject *sender, Qt::KeyboardModifiers shift, int X, int Y);
@@ -305,6 +307,7 @@ private:
         QDateTime modified;
         QSize fullSize;
         qint64 imageKey = 0; // of the image as shown; a turn shows another
+        bool partial = false; // its data ended early or broke off
     };
     ShownJpeg shownJpeg;
     QString shownFile; // the file Image1's picture was read from; empty for none

@@ -41,12 +41,14 @@ void ReadAhead::start(const QString &path, int denominator, QImage buffer, bool 
             auto bytes = readJpegFileBytes(current->path);
             const auto size = bytes ? readJpegSize(*bytes) : std::nullopt;
             const JpegLook look = size ? readJpegLook(*bytes, upright) : JpegLook {};
+            bool partial = false;
             if (!size
                 || !decodeJpegUprightInto(*bytes, current->denominator, DctMethod::Default,
-                    look.orientation, buffer, {}, nullptr, &current->stop))
+                    look.orientation, buffer, {}, nullptr, &current->stop, &partial))
                 return;
             markColorSpace(buffer, look);
-            current->result = Decoded {std::move(*bytes), look.shownSize(*size), std::move(buffer)};
+            current->result
+                = Decoded {std::move(*bytes), look.shownSize(*size), std::move(buffer), partial};
         });
     next->done = task->get_future().share();
     job = next;

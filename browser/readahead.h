@@ -20,6 +20,7 @@ public:
         QByteArray bytes; // the file as read
         QSize fullSize; // from its header
         QImage image; // at the scale asked for
+        bool partial = false; // its data ended early or broke off
     };
 
     ReadAhead();

@@ -27,6 +27,7 @@ void TFormPreViews::Timer1Timer(QObject *)
     if (InfoClearTicks % 1000 == 0) {
         InfoClearTicks = 1;
         mainForm->StatusBar1->setPanelText(1, QString());
+        TellPartlyShown(); // said for as long as such a picture is shown
     }
     paceTimer();
 }

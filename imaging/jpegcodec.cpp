@@ -18,6 +18,8 @@
 
 #include <jpeglib.h>
 
+#include <jerror.h>
+
 #ifdef Q_OS_WIN
 #include <io.h>
 #else
@@ -35,6 +37,7 @@ struct ErrorTrap {
     jpeg_error_mgr mgr; // first, so a j_common_ptr's err can be cast back
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
+    bool lostData; // a warning said part of the picture's data is missing
 };
 
 void trapErrorExit(j_common_ptr cinfo)
@@ -45,8 +48,17 @@ void trapErrorExit(j_common_ptr cinfo)
 }
 
 // Warnings (e.g. truncated or corrupt entropy data) are recoverable; the
-// decoder keeps going and fills in grey. Never print them.
-void ignoreMessage(j_common_ptr, int) { }
+// decoder keeps going and fills in grey. Never print them, but note those
+// that mean blocks are missing: data that ended early or broke off. Stray
+// bytes between segments, which some cameras write, lose nothing.
+void noteWarning(j_common_ptr cinfo, int level)
+{
+    if (level >= 0)
+        return; // a trace message, not a warning
+    const int code = cinfo->err->msg_code;
+    if (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER || code == JWRN_MUST_RESYNC)
+        reinterpret_cast<ErrorTrap *>(cinfo->err)->lostData = true;
+}
 void ignoreOutput(j_common_ptr) { }
 
 // Lets another thread make a decode under way give up: libjpeg calls the
@@ -70,9 +82,10 @@ void installTrap(ErrorTrap *trap)
 {
     jpeg_std_error(&trap->mgr);
     trap->mgr.error_exit = trapErrorExit;
-    trap->mgr.emit_message = ignoreMessage;
+    trap->mgr.emit_message = noteWarning;
     trap->mgr.output_message = ignoreOutput;
     trap->message[0] = '\0';
+    trap->lostData = false;
 }
 
 void setError(QString *error, const char *message)
@@ -114,6 +127,7 @@ struct DecodeJob {
     // results
     int fullWidth;
     int fullHeight;
+    bool partial; // decoded, but part of its data was missing
     char message[JMSG_LENGTH_MAX];
 };
 
@@ -253,6 +267,7 @@ bool runDecode(DecodeJob *job)
     placer.finish();
     // Skipping jpeg_finish_decompress on purpose: every pixel is in, and
     // junk after the last scan should not turn a good picture into a failure.
+    job->partial = trap.lostData;
     jpeg_destroy_decompress(&cinfo);
     return true;
 }
@@ -419,7 +434,7 @@ bool decodeJpegInto(QByteArrayView bytes, int scaleDenom, DctMethod dct, QImage 
 
 bool decodeJpegUprightInto(QByteArrayView bytes, int scaleDenom, DctMethod dct, int orientation,
     QImage &target, const std::function<QImage(QSize)> &takeBuffer, QString *error,
-    const std::atomic<bool> *stop)
+    const std::atomic<bool> *stop, bool *partial)
 {
     DecodeJob job = makeDecodeJob(bytes);
     job.orientation = orientation;
@@ -433,6 +448,8 @@ bool decodeJpegUprightInto(QByteArrayView bytes, int scaleDenom, DctMethod dct, 
         setError(error, job.message);
         return false;
     }
+    if (partial)
+        *partial = job.partial;
     return true;
 }
 
@@ -451,7 +468,7 @@ std::optional<QImage> decodeJpeg(
     return image;
 }
 
-std::optional<QImage> decodeJpegSlide(QByteArrayView bytes)
+std::optional<QImage> decodeJpegSlide(QByteArrayView bytes, bool *partial)
 {
     const std::optional<QByteArray> few = scansNeededAtEighth(bytes);
     QImage image;
@@ -465,6 +482,8 @@ std::optional<QImage> decodeJpegSlide(QByteArrayView bytes)
     job.allocateContext = &into;
     if (!runDecode(&job))
         return std::nullopt;
+    if (partial)
+        *partial = job.partial;
     return image;
 }
 

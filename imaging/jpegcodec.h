@@ -65,16 +65,18 @@ bool decodeJpegInto(QByteArrayView bytes, int scaleDenom, DctMethod dct, QImage 
 
 // The same, with the pixels placed as an EXIF orientation (1 to 8) shows
 // them as they are decoded: target gets the upright size, at the cost of a
-// plain decode rather than a decode and a turn.
+// plain decode rather than a decode and a turn. A file whose data ends
+// early or breaks off decodes with its missing blocks grey; `partial`, when
+// given, says so.
 bool decodeJpegUprightInto(QByteArrayView bytes, int scaleDenom, DctMethod dct, int orientation,
     QImage &target, const std::function<QImage(QSize)> &takeBuffer, QString *error = nullptr,
-    const std::atomic<bool> *stop = nullptr);
+    const std::atomic<bool> *stop = nullptr, bool *partial = nullptr);
 
 // Decodes at one eighth with the fast DCT, as a slide is shown, reading
 // only the scans of a progressive file that the eighth needs: the same
 // pixels as decodeJpeg(bytes, 8, DctMethod::FastInteger), at a fraction of
-// the cost for a progressive file.
-std::optional<QImage> decodeJpegSlide(QByteArrayView bytes);
+// the cost for a progressive file. `partial` as for decodeJpegUprightInto.
+std::optional<QImage> decodeJpegSlide(QByteArrayView bytes, bool *partial = nullptr);
 
 // Encodes as a baseline YCbCr JPEG of the given quality. Any image format is
 // accepted; alpha is dropped. Returns nullopt on failure (e.g. null image).

@@ -49,6 +49,7 @@ std::optional<QByteArray> scansNeededAtEighth(QByteArrayView jpeg)
     int maxH = 1;
     int maxV = 1;
     bool progressive = false;
+    bool ended = false; // at the end-of-picture marker
     qsizetype at = 2;
     while (at + 4 <= jpeg.size()) {
         if (byteAt(jpeg, at) != 0xFF)
@@ -58,8 +59,10 @@ std::optional<QByteArray> scansNeededAtEighth(QByteArrayView jpeg)
             ++at;
             continue;
         }
-        if (marker == 0xD9)
+        if (marker == 0xD9) {
+            ended = true;
             break;
+        }
         const qsizetype length = (byteAt(jpeg, at + 2) << 8) | byteAt(jpeg, at + 3);
         const qsizetype segmentEnd = at + 2 + length;
         if (length < 2 || segmentEnd > jpeg.size())
@@ -110,7 +113,8 @@ std::optional<QByteArray> scansNeededAtEighth(QByteArrayView jpeg)
             leftOut = true;
         at = scanEnd;
     }
-    if (!progressive || !leftOut)
+    // A file cut short is decoded whole, so that what it lacks is noticed.
+    if (!progressive || !leftOut || !ended)
         return std::nullopt;
     kept += QByteArrayView("\xFF\xD9", 2);
     return kept;

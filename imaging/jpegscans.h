@@ -10,6 +10,6 @@
 // scans that carry only AC coefficients of such components can be left out
 // and the picture comes out the same, with a fraction of the entropy
 // decoding. Returns the file with those scans left out; nullopt when the
-// file is to be decoded as it is (not progressive, nothing to leave out, or
-// markers that do not parse).
+// file is to be decoded as it is (not progressive, nothing to leave out,
+// markers that do not parse, or no end-of-picture marker: cut short).
 std::optional<QByteArray> scansNeededAtEighth(QByteArrayView jpeg);

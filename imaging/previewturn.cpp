@@ -28,6 +28,9 @@ OrientationSteps stepsOf(JpegTransform transform)
 
 std::optional<QByteArray> turnedPreview(QByteArrayView preview, JpegTransform transform)
 {
+    const auto size = readJpegSize(preview);
+    if (!size || size->width() > kMostPreviewSide || size->height() > kMostPreviewSide)
+        return std::nullopt;
     const LosslessTurn turn = transformLosslessly(preview, transform);
     if (turn.status == LosslessTurn::Status::Done)
         return turn.jpeg;

@@ -29,6 +29,8 @@ constexpr std::array<ThumbnailClass, 4> kClasses {{
 
 // Where the failures of this program are recorded, apart from other programs'.
 constexpr const char *kFailFolder = "fail/brindlewick";
+// Our own key on a failure entry: the picture decodes, though only in part.
+constexpr const char *kPartialKey = "X-Brindlewick::Partial";
 
 // A path escaped as the desktop's libraries escape it for a file:// URI,
 // so that other programs find the same entry: every byte but the unreserved
@@ -218,18 +220,24 @@ bool SharedThumbnails::store(
     return writeEntry(QString::fromLatin1(sizeClass.folder), source, thumbnail);
 }
 
-bool SharedThumbnails::storeFailure(const ThumbnailSource &source) const
+bool SharedThumbnails::storeFailure(const ThumbnailSource &source, Failure kind) const
 {
     QImage mark(1, 1, QImage::Format_ARGB32);
     mark.fill(Qt::transparent);
+    if (kind == Failure::Partial)
+        mark.setText(QLatin1StringView(kPartialKey), QStringLiteral("1"));
     return writeEntry(QString::fromLatin1(kFailFolder), source, mark);
 }
 
-bool SharedThumbnails::failed(const ThumbnailSource &source) const
+SharedThumbnails::Failure SharedThumbnails::failure(const ThumbnailSource &source) const
 {
     const QString path
         = root_ + u'/' + QLatin1StringView(kFailFolder) + u'/' + entryName(source.uri);
-    return !readEntry(path, source, kClasses.back().side).isNull();
+    const QImage mark = readEntry(path, source, kClasses.back().side);
+    if (mark.isNull())
+        return Failure::None;
+    return mark.text(QLatin1StringView(kPartialKey)) == u"1" ? Failure::Partial
+                                                             : Failure::Undecodable;
 }
 
 bool SharedThumbnails::writeEntry(

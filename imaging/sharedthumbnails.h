@@ -80,8 +80,12 @@ public:
 
     // Records that the file could not be read, so it is not tried again
     // until it changes; and asks whether that is recorded for it as it is.
-    bool storeFailure(const ThumbnailSource &source) const;
-    bool failed(const ThumbnailSource &source) const;
+    // A picture that decodes only in part is recorded so too, for other
+    // programs, but marked, so that it is still shown here as far as it goes.
+    enum class Failure { None, Undecodable, Partial };
+    bool storeFailure(const ThumbnailSource &source, Failure kind = Failure::Undecodable) const;
+    Failure failure(const ThumbnailSource &source) const;
+    bool failed(const ThumbnailSource &source) const { return failure(source) != Failure::None; }
 
 private:
     QImage readEntry(const QString &path, const ThumbnailSource &source, int maxSide) const;

@@ -48,8 +48,6 @@ SlidePicture ready(QImage image, QSize slideSize)
 // The camera's preview lies in the Exif block, one marker of at most 64 KB
 // that cameras write first, after at most a small JFIF marker.
 constexpr qint64 kPreviewSearchBytes = (qint64(64) << 10) + 1024;
-// No camera's preview is larger; a claim beyond it is not decoded.
-constexpr int kMostPreviewSide = 4096;
 
 // The shared thumbnails as one slide uses them: the file as it is now and
 // the size class the slide needs.
@@ -147,10 +145,13 @@ SlidePicture readSlidePicture(const QString &path, QSize slideSize, const SlideR
     const QString kind = fileKind(QFileInfo(path).fileName());
     if (kind == u"JPG" || kind == u"JPEG") {
         const auto use = cacheUse(path, slideSize, how);
+        using Failure = SharedThumbnails::Failure;
+        Failure recorded = Failure::None;
         if (use) {
             if (auto slide = fromThumbnail(*use, slideSize))
                 return std::move(*slide);
-            if (use->thumbnails->cache().failed(use->source))
+            recorded = use->thumbnails->cache().failure(use->source);
+            if (recorded == Failure::Undecodable)
                 return {Outcome::Undecodable, {}}; // and unchanged since
         }
         const auto file = openPictureFile(path);
@@ -167,14 +168,20 @@ SlidePicture readSlidePicture(const QString &path, QSize slideSize, const SlideR
         const auto bytes = readPictureBytes(*file, jpegFileBytesBound(*size));
         if (!bytes)
             return {Outcome::Unreadable, {}};
-        auto image = decodeJpegSlide(*bytes);
+        bool partial = false;
+        auto image = decodeJpegSlide(*bytes, &partial);
         if (!image) {
             if (use)
                 use->thumbnails->storeFailure(use->source);
             return {Outcome::Undecodable, {}};
         }
         const JpegLook look = readJpegLook(*bytes, how.upright);
-        if (use && coversClass(image->size(), *size, use->sizeClass)) {
+        if (use && partial) {
+            // Shown as far as it goes, but its grey part is no thumbnail
+            // for other programs to show as the photo.
+            if (recorded != Failure::Partial)
+                use->thumbnails->storeFailure(use->source, Failure::Partial);
+        } else if (use && coversClass(image->size(), *size, use->sizeClass)) {
             // Scaled here, a fraction of a millisecond, so that what waits
             // for the writer is small; turned and written there.
             const int side = use->sizeClass.side;

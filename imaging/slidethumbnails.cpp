@@ -47,9 +47,9 @@ void SlideThumbnails::store(
     });
 }
 
-void SlideThumbnails::storeFailure(const ThumbnailSource &source)
+void SlideThumbnails::storeFailure(const ThumbnailSource &source, SharedThumbnails::Failure kind)
 {
-    queue([cache = cache_, source] { cache.storeFailure(source); });
+    queue([cache = cache_, source, kind] { cache.storeFailure(source, kind); });
 }
 
 SlideThumbnails::Reading::Reading(SlideThumbnails *thumbnails) : thumbnails_(thumbnails)

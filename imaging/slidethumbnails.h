@@ -27,8 +27,9 @@ public:
     // more than its thumbnail.
     void store(const ThumbnailSource &source, const ThumbnailClass &sizeClass,
         std::function<QImage()> prepare);
-    // Queues the record that the file could not be decoded.
-    void storeFailure(const ThumbnailSource &source);
+    // Queues the record that the file could not be decoded (or only in part).
+    void storeFailure(const ThumbnailSource &source,
+        SharedThumbnails::Failure kind = SharedThumbnails::Failure::Undecodable);
 
     // Waits until every queued write is done.
     void waitForWrites();

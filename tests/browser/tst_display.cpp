@@ -1,5 +1,6 @@
 // Showing the current file: fitting, JPEG scales, the actual-size view,
 // errors by kind, icons and panning.
+#include "browser/readahead.h"
 #include "fuzz/hostilefiles.h"
 #include "support/browserfixture.h"
 #include "widgets/colorpanel.h"
@@ -68,6 +69,8 @@ private slots:
     void thePanoramaNeedsOnlyTheHeaderOfTheFileBehindIt();
     void stepButtonsComeBackAfterAnUnreadableFile_data();
     void stepButtonsComeBackAfterAnUnreadableFile();
+    void aPhotoCutShortIsShownAndSaidSo_data();
+    void aPhotoCutShortIsShownAndSaidSo();
 
 private:
     QString path(const QString &name) const { return QDir(folder->path()).filePath(name); }
@@ -755,6 +758,44 @@ void TstDisplay::stepButtonsComeBackAfterAnUnreadableFile()
         fixture->tick();
     QVERIFY(form.SpeedButton8->isEnabled());
     QVERIFY(form.SpeedButton7->isEnabled());
+}
+
+void TstDisplay::aPhotoCutShortIsShownAndSaidSo_data()
+{
+    QTest::addColumn<bool>("readAhead");
+    QTest::newRow("read when stepped onto") << false;
+    QTest::newRow("read ahead") << true;
+}
+
+void TstDisplay::aPhotoCutShortIsShownAndSaidSo()
+{
+    QFETCH(bool, readAhead);
+    const QString partly = QStringLiteral("Файл повреждён: показана часть снимка");
+    const QByteArray whole = BrowserFixture::pictureBytes(QSize(640, 480), "jpg");
+    BrowserFixture::writeFile(path(QStringLiteral("a.jpg")), whole);
+    BrowserFixture::writeFile(path(QStringLiteral("b.jpg")), whole.left(whole.size() / 2));
+    BrowserFixture::writeFile(path(QStringLiteral("c.jpg")), whole);
+    openFolder();
+    StatusPanels &status = *fixture->form->StatusBar1;
+    QCOMPARE(status.panelText(1), QString());
+    if (readAhead) {
+        browser->readNextAhead();
+        browser->readAhead->waitForDone();
+        QVERIFY(browser->readAhead->holds(path(QStringLiteral("b.jpg")), 1));
+    }
+    fixture->form->SpeedButton8Click(nullptr);
+    QCOMPARE(browser->ListBox1->currentRow(), 1);
+    // Shown as far as it goes, with no box, and said while it is shown.
+    QVERIFY(fixture->box->shown().isEmpty());
+    QCOMPARE(browser->Image1->picture().image.size(), QSize(640, 480));
+    QCOMPARE(status.panelText(1), partly);
+    InfoClearTicks = 999;
+    browser->Timer1Timer(nullptr);
+    QCOMPARE(status.panelText(1), partly);
+    // Gone with the picture.
+    fixture->form->SpeedButton8Click(nullptr);
+    QCOMPARE(browser->ListBox1->currentRow(), 2);
+    QCOMPARE(status.panelText(1), QString());
 }
 
 QTEST_MAIN(TstDisplay)

@@ -1,10 +1,13 @@
 // The EXIF Orientation reader: any bytes give a value from 1 to 8; a value
 // read from a tag lies, in the byte order said, at the offset given, within
 // the bytes, and setting it there in place reads back. The camera's preview
-// it finds lies within the bytes and starts as a JPEG does.
+// it finds lies within the bytes and starts as a JPEG does, and turning it
+// as a save does changes only the Exif marker and leaves a preview that
+// still lies within the bytes, or none.
 #include "fuzzcheck.h"
 
 #include "imaging/exiforientation.h"
+#include "imaging/previewturn.h"
 
 #include <QByteArray>
 
@@ -19,6 +22,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             "the preview lies outside the bytes");
         require(bytes.sliced(preview.offset).startsWith("\xff\xd8"),
             "the preview does not start as a JPEG");
+        QByteArray turned = bytes;
+        turnCameraPreview(turned, JpegTransform::Rotate90);
+        require(turned.first(preview.markerLengthOffset) == bytes.first(preview.markerLengthOffset),
+            "the turn changed bytes before the Exif marker");
+        const qsizetype after = bytes.size() - preview.markerEnd;
+        require(after <= turned.size() && turned.last(after) == bytes.last(after),
+            "the turn changed bytes after the Exif marker");
+        const ExifPreview again = readExifPreview(turned);
+        require(!again.found()
+                || (again.offset <= turned.size() && again.length <= turned.size() - again.offset),
+            "the turned preview lies outside the bytes");
     } else {
         require(preview.offset == -1, "no preview, yet an offset");
     }

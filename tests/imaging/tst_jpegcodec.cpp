@@ -190,6 +190,8 @@ private slots:
     void convertsOtherSources();
     void damagedInput_data();
     void damagedInput();
+    void dataThatEndsEarlyIsToldApart_data();
+    void dataThatEndsEarlyIsToldApart();
     void refusesClaimsBeyondTheLimit_data();
     void refusesClaimsBeyondTheLimit();
     void takesTheLargestClaimAllowed();
@@ -465,6 +467,41 @@ void TstJpegCodec::damagedInput()
         QVERIFY(!target.isNull());
         QCOMPARE(target.size(), QSize(96 / n, 64 / n));
     }
+}
+
+void TstJpegCodec::dataThatEndsEarlyIsToldApart_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("partial");
+    const QByteArray good = noisyJpeg();
+    const QByteArray progressive = multiScanJpeg(detailedPicture(QSize(96, 64)));
+    const qsizetype start = entropyStart(good);
+    QTest::newRow("whole") << good << false;
+    QTest::newRow("whole, progressive") << progressive << false;
+    // A camera's stray bytes between segments lose no block.
+    const qsizetype scan = good.indexOf(QByteArray("\xff\xda", 2));
+    QTest::newRow("stray bytes before the scan")
+        << good.left(scan) + QByteArray(8, '\0') + good.mid(scan) << false;
+    QTest::newRow("junk after the end") << good + QByteArray(64, 'x') << false;
+    QTest::newRow("cut in half") << good.left(good.size() / 2) << true;
+    QTest::newRow("progressive, cut in half") << progressive.left(progressive.size() / 2) << true;
+    QTest::newRow("no entropy data") << good.left(start) << true;
+}
+
+void TstJpegCodec::dataThatEndsEarlyIsToldApart()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, partial);
+    for (const int n : {1, 8}) {
+        QImage target;
+        bool told = !partial;
+        QVERIFY(decodeJpegUprightInto(
+            bytes, n, DctMethod::Default, 1, target, {}, nullptr, nullptr, &told));
+        QCOMPARE(told, partial);
+    }
+    bool told = !partial;
+    QVERIFY(decodeJpegSlide(bytes, &told));
+    QCOMPARE(told, partial);
 }
 
 void TstJpegCodec::refusesClaimsBeyondTheLimit_data()

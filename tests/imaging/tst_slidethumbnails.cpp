@@ -126,6 +126,7 @@ private slots:
     void smallDecodeWritesNothing();
     void uprightOffLeavesTheCacheAlone();
     void failureNotRetriedUntilChanged();
+    void photoCutShortIsShownButNotCached();
     void cameraPreview_data();
     void cameraPreview();
     void bitmapThumbnail();
@@ -324,6 +325,24 @@ void TstSlideThumbnails::failureNotRetriedUntilChanged()
     QCOMPARE(read(photo()).outcome, Outcome::Ready);
 }
 
+void TstSlideThumbnails::photoCutShortIsShownButNotCached()
+{
+    // Large enough for a "large" thumbnail, cut off two thirds in: its
+    // slide is the top of the photo over grey.
+    const QByteArray whole = jpegOf(photoPicture(QSize(2400, 1800), QColor(200, 60, 40)));
+    write(photo(), whole.left(whole.size() / 3));
+    const SlidePicture first = read(photo());
+    QCOMPARE(first.outcome, Outcome::Ready);
+    QVERIFY(!QFileInfo::exists(entryPath(photo())));
+    const auto source = cache->cache().sourceOf(photo());
+    QCOMPARE(cache->cache().failure(*source), SharedThumbnails::Failure::Partial);
+    // Recorded for other programs, still shown here as far as it goes.
+    const SlidePicture again = read(photo());
+    QCOMPARE(again.outcome, Outcome::Ready);
+    QCOMPARE(again.picture.image, first.picture.image);
+    QVERIFY(!QFileInfo::exists(entryPath(photo())));
+}
+
 void TstSlideThumbnails::cameraPreview_data()
 {
     QTest::addColumn<QSize>("photoSize");
@@ -383,7 +402,9 @@ void TstSlideThumbnails::cameraPreview()
         QVERIFY(isMostly(image, Qt::blue));
         return;
     }
-    QCOMPARE(image.size(), kSlide);
+    // The preview's own shape, fitted to the slide.
+    QCOMPARE(
+        image.size(), orientedSize(previewSize, orientation).scaled(kSlide, Qt::KeepAspectRatio));
     QVERIFY(image.pixelColor(10, 75).red() > 200);
     QVERIFY(image.pixelColor(190, 75).blue() > 200);
 }
