@@ -92,6 +92,9 @@ PictureControl *TFormPreViews::slideAt(int slot, ColorPanel *panel)
         auto *made = new PictureControl(panel);
         made->Center = true;
         made->Stretch = true;
+        // An upright portrait keeps its shape in the 4:3 slot, with the
+        // panel's colour beside it.
+        made->Proportional = true;
         made->CenterIcon = true; // an icon, never stretched, stands in the middle of its slot
         connect(made, &PictureControl::clicked, this,
             [this, made] { runGuarded([&] { SlideClick(made); }); });

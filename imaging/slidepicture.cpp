@@ -20,7 +20,8 @@ QImage fittedToSlide(QImage image, QSize slideSize)
         return image;
     if (image.width() <= slideSize.width() && image.height() <= slideSize.height())
         return image; // drawn stretched; enlarging it here would only cost memory
-    return image.scaled(slideSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // Its shape kept: the slide draws it as large as fits, the panel around it.
+    return image.scaled(slideSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
 // What one slide's reading may hold at its height: the file, libjpeg's

@@ -37,9 +37,17 @@ QRect PictureControl::pictureRect() const
         return {};
     const QSize own = shown.image.size();
     const bool icon = shown.kind == Picture::Kind::Icon;
-    if (!icon && Stretch)
-        return rect();
-    if (icon ? CenterIcon : Center)
+    const bool centred = icon ? CenterIcon : Center;
+    if (!icon && Stretch) {
+        if (!Proportional)
+            return rect();
+        const QSize fitted = own.scaled(size(), Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+        if (!centred)
+            return QRect(QPoint(0, 0), fitted);
+        return QRect((width() - fitted.width()) / 2, (height() - fitted.height()) / 2,
+            fitted.width(), fitted.height());
+    }
+    if (centred)
         return QRect(
             (width() - own.width()) / 2, (height() - own.height()) / 2, own.width(), own.height());
     return QRect(QPoint(0, 0), own);

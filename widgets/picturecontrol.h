@@ -5,9 +5,10 @@
 
 #include <QWidget>
 
-// Shows one picture: stretched to the whole control, centred at its own
-// size, or at the top left; with AutoSize the control takes the picture's
-// size. Icons are always drawn at their own size, from the top-left corner
+// Shows one picture: stretched to the whole control (with Proportional, as
+// large as it fits keeping its shape, the parent's colour around it), centred
+// at its own size, or at the top left; with AutoSize the control takes the
+// picture's size. Icons are always drawn at their own size, from the top-left corner
 // or, with CenterIcon, in the middle.
 // A picture drawn smaller than it is comes from a copy scaled down once for
 // the control's size; picture() stays the picture as given.
@@ -20,6 +21,7 @@ public:
     bool Stretch = false;
     bool Center = false;
     bool AutoSize = false;
+    bool Proportional = false; // stretched keeping the picture's shape
     bool CenterIcon = false; // an icon in the middle rather than the top-left corner
 
     const Picture &picture() const { return shown; }

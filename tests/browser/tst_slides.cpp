@@ -1,7 +1,11 @@
 // The slide strip and the panorama: building, stepping through the folder,
 // reusing the slides on show, and the main window's step commands.
+#include "imaging/jpegcodec.h"
 #include "support/browserfixture.h"
+#include "support/metadatafiles.h"
+#include "support/taggedjpeg.h"
 #include "widgets/colorpanel.h"
+#include "widgets/colors.h"
 #include "widgets/folderlist.h"
 #include "widgets/picturecontrol.h"
 #include "widgets/speedbutton.h"
@@ -61,6 +65,8 @@ private slots:
     void slidesAreRealPictures();
     void iconSlidesAreCentredAndWhole_data();
     void iconSlidesAreCentredAndWhole();
+    void slidesKeepThePictureShape_data();
+    void slidesKeepThePictureShape();
 
 private:
     QString path(const QString &name) const { return QDir(folder->path()).filePath(name); }
@@ -542,7 +548,8 @@ void TstSlides::slidesAreRealPictures()
         QVERIFY(slide(slot).Stretch && slide(slot).Center);
     }
     QCOMPARE(slide(0).picture().image.size(), QSize(40, 30)); // an eighth
-    QCOMPARE(slide(1).picture().image.size(), slide(1).size()); // scaled to the slide
+    // Scaled to fit the 117 x 84 slide, its shape kept.
+    QCOMPARE(slide(1).picture().image.size(), QSize(112, 84));
     QCOMPARE(slide(2).picture().kind, Picture::Kind::Icon);
     QCOMPARE(slide(2).picture().image.size(), QSize(32, 32));
 }
@@ -584,6 +591,97 @@ void TstSlides::iconSlidesAreCentredAndWhole()
         qPrintable(QStringLiteral("%1 left, %2 right").arg(drawn.left()).arg(right)));
     QVERIFY2(bottom - drawn.top() >= 0 && bottom - drawn.top() <= 1,
         qPrintable(QStringLiteral("%1 above, %2 below").arg(drawn.top()).arg(bottom)));
+}
+
+void TstSlides::slidesKeepThePictureShape_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QSize>("upright"); // the picture's shape as shown
+    const auto jpeg = [](QSize size) { return BrowserFixture::pictureBytes(size, "jpg"); };
+    // A phone's portrait, stored on its side and tagged to stand upright.
+    const QSize portrait(320, 400);
+    ExifFields onItsSide;
+    onItsSide.orientation = 6;
+    const QByteArray tagged
+        = withExif(encodeJpeg(storedForOrientation(BrowserFixture::quadrants(portrait), 6)).value(),
+            onItsSide);
+    for (const int mode : {1, 2}) {
+        const QByteArray m = mode == 1 ? "strip: " : "panorama: ";
+        // An eighth smaller than the slot, drawn enlarged to fit.
+        QTest::newRow(m + "small portrait") << mode << jpeg(portrait) << portrait;
+        // An eighth larger than the slot, made smaller to fit.
+        QTest::newRow(m + "large portrait") << mode << jpeg(QSize(1200, 1600)) << QSize(3, 4);
+        QTest::newRow(m + "portrait by its tag") << mode << tagged << portrait;
+        QTest::newRow(m + "wide panorama photo") << mode << jpeg(QSize(2400, 600)) << QSize(4, 1);
+    }
+}
+
+void TstSlides::slidesKeepThePictureShape()
+{
+    QFETCH(int, mode);
+    QFETCH(QByteArray, file);
+    QFETCH(QSize, upright);
+    BrowserFixture::writeFile(path(QStringLiteral("a.jpg")), file);
+    openFolder(mode, 0);
+    // On screen, as the user sees it.
+    fixture->form->resize(1000, 700);
+    fixture->form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(fixture->form.get()));
+    fixture->settle();
+    // The user colours the slides' panels; what lies beside a slide follows.
+    const QColor panelColour(90, 60, 30);
+    fixture->box->colorAnswers.push_back(panelColour);
+    fixture->form->PanelSlides1Click(nullptr);
+    ColorPanel *panel = mode == 1 ? browser->Panel2 : browser->Panel3;
+    QCOMPARE(panel->Color(), toColorValue(panelColour));
+
+    const PictureControl &slide = *browser->SlideImages[0];
+    QVERIFY(slide.isVisible());
+    QCOMPARE(slide.parentWidget(), panel);
+    const auto sameShape = [&](QSize size) {
+        // Within a pixel of rounding on the shorter side.
+        const double wanted = double(upright.width()) / upright.height();
+        const double got = double(size.width()) / size.height();
+        const double slack = 1.0 / std::min(size.width(), size.height());
+        return std::abs(got - wanted) <= wanted * slack * 1.5;
+    };
+    const QSize picture = slide.picture().image.size();
+    QVERIFY2(sameShape(picture),
+        qPrintable(QStringLiteral("picture %1 x %2").arg(picture.width()).arg(picture.height())));
+    // As large as the slot allows: the full height, or the full width.
+    const QRect drawn = slide.pictureRect();
+    QVERIFY2(sameShape(drawn.size()),
+        qPrintable(QStringLiteral("drawn %1 x %2").arg(drawn.width()).arg(drawn.height())));
+    QVERIFY(slide.rect().contains(drawn));
+    QVERIFY(drawn.height() == slide.height() || drawn.width() == slide.width());
+    QVERIFY(std::abs(drawn.center().x() - slide.rect().center().x()) <= 1);
+    QVERIFY(std::abs(drawn.center().y() - slide.rect().center().y()) <= 1);
+
+    // On screen: the panel's colour at the slot's corners, the picture
+    // upright in the middle (red above left, yellow below right).
+    // A strip that starts a pixel left of a wide picture is cut there.
+    const QRect visible = slide.geometry() & panel->rect();
+    QVERIFY(visible.width() >= slide.width() - 2 && visible.height() == slide.height());
+    const QImage seen = panel->grab(visible).toImage();
+    QCOMPARE(seen.size(), visible.size());
+    const int right = seen.width() - 1;
+    const int bottom = seen.height() - 1;
+    for (const QPoint corner :
+        {QPoint(0, 0), QPoint(right, 0), QPoint(0, bottom), QPoint(right, bottom)})
+        QCOMPARE(seen.pixelColor(corner), panelColour);
+    const auto near = [](QColor a, QColor b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green())
+            + std::abs(a.blue() - b.blue())
+            < 120;
+    };
+    const QPoint from = slide.geometry().topLeft() - visible.topLeft();
+    const QPoint topLeft
+        = from + QPoint(drawn.x() + drawn.width() / 4, drawn.y() + drawn.height() / 4);
+    const QPoint bottomRight
+        = from + QPoint(drawn.x() + drawn.width() * 3 / 4, drawn.y() + drawn.height() * 3 / 4);
+    QVERIFY(near(seen.pixelColor(topLeft), Qt::red));
+    QVERIFY(near(seen.pixelColor(bottomRight), Qt::yellow));
 }
 
 QTEST_MAIN(TstSlides)

@@ -37,16 +37,20 @@ void TstSlidePicture::outcomes_data()
     QTest::addColumn<Outcome>("outcome");
     QTest::addColumn<QSize>("size");
 
-    const QSize slide(117, 84);
+    // Made smaller to fit the 117 x 84 slide, its shape kept.
+    const QSize fitted(112, 84);
     QTest::newRow("jpeg at an eighth")
         << "a.jpg" << BrowserFixture::pictureBytes(QSize(320, 240), "jpg") << Outcome::Ready
         << QSize(40, 30);
     QTest::newRow("large jpeg scaled to the slide")
         << "a.JPEG" << BrowserFixture::pictureBytes(QSize(1600, 1200), "jpg") << Outcome::Ready
-        << slide;
+        << fitted;
     QTest::newRow("bitmap scaled to the slide")
         << "b.bmp" << BrowserFixture::pictureBytes(QSize(400, 300), "bmp") << Outcome::Ready
-        << slide;
+        << fitted;
+    QTest::newRow("large upright portrait")
+        << "p.jpg" << BrowserFixture::pictureBytes(QSize(1200, 1600), "jpg") << Outcome::Ready
+        << QSize(63, 84);
     QTest::newRow("small bitmap kept")
         << "b.bmp" << BrowserFixture::pictureBytes(QSize(16, 12), "bmp") << Outcome::Ready
         << QSize(16, 12);
