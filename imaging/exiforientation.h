@@ -41,6 +41,3 @@ struct ExifPreview {
     bool found() const { return offset >= 0; }
 };
 ExifPreview readExifPreview(QByteArrayView jpeg);
-
-// No camera's preview is larger; one claiming more is not decoded.
-constexpr int kMostPreviewSide = 4096;

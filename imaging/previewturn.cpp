@@ -26,10 +26,14 @@ OrientationSteps stepsOf(JpegTransform transform)
     return {};
 }
 
+// Cameras write previews of 160 x 120, some up to 640 x 480; a larger
+// claim in so small a marker is damaged data, not worth memory to turn.
+constexpr int kMostTurnedPreviewSide = 1024;
+
 std::optional<QByteArray> turnedPreview(QByteArrayView preview, JpegTransform transform)
 {
     const auto size = readJpegSize(preview);
-    if (!size || size->width() > kMostPreviewSide || size->height() > kMostPreviewSide)
+    if (!size || size->width() > kMostTurnedPreviewSide || size->height() > kMostTurnedPreviewSide)
         return std::nullopt;
     const LosslessTurn turn = transformLosslessly(preview, transform);
     if (turn.status == LosslessTurn::Status::Done)

@@ -49,6 +49,8 @@ SlidePicture ready(QImage image, QSize slideSize)
 // The camera's preview lies in the Exif block, one marker of at most 64 KB
 // that cameras write first, after at most a small JFIF marker.
 constexpr qint64 kPreviewSearchBytes = (qint64(64) << 10) + 1024;
+// No camera's preview is larger; a claim beyond it is not decoded.
+constexpr int kMostPreviewSide = 4096;
 
 // The shared thumbnails as one slide uses them: the file as it is now and
 // the size class the slide needs.
