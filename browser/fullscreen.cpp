@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -181,8 +182,16 @@ void TFormPreViews::FullScreen1Click(QObject *)
             ListBox1Click(nullptr);
     }
     FullScreen = new FullScreenWindow(*this);
-    if (QScreen *screen = mainForm->screen())
+    QScreen *screen = mainForm->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (screen) {
         FullScreen->setScreen(screen);
+        // The whole screen as its own size: with no window manager to honour
+        // the full-screen state (a kiosk's bare X session) it covers it all
+        // the same.
+        FullScreen->setGeometry(screen->geometry());
+    }
     FullScreen->showFullScreen();
     FullScreen->ShowBrowserPicture();
     FullScreen->activateWindow();

@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QListWidget>
 #include <QMenu>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
@@ -34,6 +35,7 @@ private slots:
     void pageKeysInTheListMoveByTheRowsOnScreen();
 
     void fullScreenShowsThePictureAlreadyDecoded();
+    void fullScreenCoversTheScreenOfItsOwn();
     void fullScreenFitsAtTheScaleInUse_data();
     void fullScreenFitsAtTheScaleInUse();
     void keysInFullScreen_data();
@@ -293,6 +295,20 @@ void TstViewKeys::fullScreenShowsThePictureAlreadyDecoded()
     QCOMPARE(fixture->box->shown().size(), 0);
     QVERIFY(full.isFullScreen());
     QVERIFY(full.isWindow());
+}
+
+void TstViewKeys::fullScreenCoversTheScreenOfItsOwn()
+{
+    openFolder(0, 2, QSize(400, 300));
+    QScreen *screen = fixture->form->screen();
+    QVERIFY(screen);
+    FullScreenWindow &full = enterFullScreen();
+    QVERIFY(full.isFullScreen());
+    QCOMPARE(full.screen(), screen);
+    QCOMPARE(full.geometry(), screen->geometry());
+    // Its own size, the one it keeps where no window manager acts on the
+    // full-screen state, is the whole screen too.
+    QCOMPARE(full.normalGeometry(), screen->geometry());
 }
 
 void TstViewKeys::fullScreenFitsAtTheScaleInUse_data()
