@@ -126,6 +126,11 @@ void reportRefusal(const QString &program, const QString &error, bool onTerminal
     std::fprintf(stderr, "%s: %s\n", qPrintable(program), qPrintable(error));
     // Started from a menu or by "open with", nobody reads standard error.
     if (!onTerminal)
-        dialogs().messageBox(
-            error, QStringLiteral("Ошибка"), Dialogs::Buttons::Ok, Dialogs::Icon::Error);
+        showRefusal(error);
+}
+
+void showRefusal(const QString &error)
+{
+    dialogs().messageBox(
+        error, QStringLiteral("Ошибка"), Dialogs::Buttons::Ok, Dialogs::Icon::Error);
 }

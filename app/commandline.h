@@ -34,3 +34,6 @@ CommandLine placeOf(const QString &path);
 // the program's name, and, unless standard error is a terminal, in a
 // message box too.
 void reportRefusal(const QString &program, const QString &error, bool onTerminal);
+
+// The message box that tells why a path cannot be shown.
+void showRefusal(const QString &error);

@@ -34,6 +34,11 @@ TFormCover::TFormCover(const QIcon &icon, QWidget *parent) : QMdiSubWindow(paren
     setWidget(Image1);
 }
 
+QString TFormCover::StatusText()
+{
+    return QStringLiteral("Ctrl+O — открыть снимок или папку");
+}
+
 void TFormCover::FormCreate()
 {
     const QString path = QDir(ProgramDir).filePath(QStringLiteral("fon.jpg"));

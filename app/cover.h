@@ -15,6 +15,9 @@ public:
     PictureControl *Image1 = nullptr;
     QPointer<QObject> NotifyWindow; // told when the cover closes
 
+    // What the status bar says while the cover is up: the way in.
+    static QString StatusText();
+
     void FormCreate();
     void SetNotifyWindow(QObject *window);
     void CloseCover();

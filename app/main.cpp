@@ -127,6 +127,9 @@ bool TForm1::event(QEvent *event)
 void TForm1::WMCoverClosed()
 {
     CoverOpen = false;
+    // The cover's word on the way in goes with it.
+    if (StatusBar1->panelText(1) == TFormCover::StatusText())
+        StatusBar1->setPanelText(1, QString());
 }
 
 void TForm1::WMBrowserClosed()

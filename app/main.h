@@ -59,6 +59,7 @@ public:
     // Main menu.
     QMenuBar *MainMenu1 = nullptr;
     QMenu *N1 = nullptr;
+    QAction *Open1 = nullptr, *N24 = nullptr; // "Открыть…" and a separator
     QAction *Save1 = nullptr, *Save2 = nullptr, *CopyClipBoard2 = nullptr, *Delete1 = nullptr,
             *N23 = nullptr, *Exit1 = nullptr;
     QMenu *N3 = nullptr;
@@ -141,6 +142,7 @@ public:
     void Save2Click(QObject *sender);
     void CopyClipBoard2Click(QObject *sender);
     void Delete1Click(QObject *sender);
+    void Open1Click(QObject *sender); // a picture or a folder, chosen in a dialog
     // main_timer.cpp
     void Timer1Timer(QObject *sender);
     void OpenCover();

@@ -222,6 +222,9 @@ void TForm1::createMenus()
     MainMenu1 = menuBar();
 
     N1 = MainMenu1->addMenu(QStringLiteral("&Файл"));
+    // The way in from the cover too: never disabled.
+    Open1 = addItem(N1, QStringLiteral("Открыть…"), &TForm1::Open1Click);
+    N24 = N1->addSeparator();
     Save1 = addItem(N1, QStringLiteral("Сохранить"), &TForm1::Save1Click);
     Save2 = addItem(N1, QStringLiteral("Сохранить как..."), &TForm1::Save2Click);
     CopyClipBoard2
@@ -324,4 +327,5 @@ void TForm1::assignShortcuts()
     key(Left1, Qt::ALT | Qt::Key_Right);
     key(Initial, Qt::ALT | Qt::Key_Up);
     key(FullScreen1, Qt::Key_F11);
+    key(Open1, Qt::CTRL | Qt::Key_O);
 }

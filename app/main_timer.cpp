@@ -65,7 +65,9 @@ void TForm1::OpenCover()
     ClientArea->addSubWindow(cover); // the cover disposes of itself when closed
     FormCover = cover;
     cover->SetNotifyWindow(this);
-    StatusBar1->setPanelText(1, QString());
+    // The file line's panel: the hint panel is rewritten whenever the
+    // pointer moves onto or off a control.
+    StatusBar1->setPanelText(1, TFormCover::StatusText());
     // A damaged "fon.jpg" is reported and the built-in picture stays.
     runGuarded([cover] { cover->FormCreate(); });
     cover->showMaximized();

@@ -22,6 +22,7 @@ public:
     void showError(const QString &) override { }
     std::optional<QColor> chooseColor(const QColor &) override { return std::nullopt; }
     bool savePicture(SavePictureDialog &) override { return false; }
+    bool openPicture(OpenPictureDialog &) override { return false; }
     int execModal(std::unique_ptr<QDialog>) override { return 0; }
 };
 

@@ -67,6 +67,10 @@ public:
     {
         return ask(false, [&] { return service->savePicture(dialog); });
     }
+    bool openPicture(OpenPictureDialog &dialog) override
+    {
+        return ask(false, [&] { return service->openPicture(dialog); });
+    }
     int execModal(std::unique_ptr<QDialog> dialog) override
     {
         return ask(int(QDialog::Rejected), [&] { return service->execModal(std::move(dialog)); });

@@ -7,6 +7,7 @@
 #include <optional>
 
 class QDialog;
+struct OpenPictureDialog;
 struct SavePictureDialog;
 
 // Every modal interaction of the program goes through this one service, so
@@ -31,6 +32,9 @@ public:
     // Shows the save-picture dialog as `dialog` describes it and writes the
     // chosen path and filter entry back into it; false when cancelled.
     virtual bool savePicture(SavePictureDialog &dialog) = 0;
+    // Shows the open dialog as `dialog` describes it and writes the chosen
+    // file or folder back into it; false when cancelled.
+    virtual bool openPicture(OpenPictureDialog &dialog) = 0;
     // Shows a window modally and destroys it when it closes; returns its result.
     virtual int execModal(std::unique_ptr<QDialog> dialog) = 0;
 };

@@ -1,13 +1,17 @@
 #include "dialogs/qtdialogs.h"
 
+#include "dialogs/openpicturedialog.h"
 #include "dialogs/picturepreview.h"
 #include "dialogs/savepicturedialog.h"
 #include "widgets/busycursor.h"
 
 #include <QColorDialog>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 
@@ -126,6 +130,45 @@ bool QtDialogs::savePicture(SavePictureDialog &dialog)
     dialog.FileName = box.selectedFiles().constFirst();
     dialog.FilterIndex = int(filters.indexOf(box.selectedNameFilter())) + 1;
     return true;
+}
+
+bool QtDialogs::openPicture(OpenPictureDialog &dialog)
+{
+    const AskingCursor asking;
+    OpenPictureBox box(dialog);
+    if (box.exec() != QDialog::Accepted || box.chosenPath().isEmpty())
+        return false;
+    dialog.FileName = box.chosenPath();
+    return true;
+}
+
+OpenPictureBox::OpenPictureBox(const OpenPictureDialog &dialog, QWidget *parent)
+    : QFileDialog(parent, QStringLiteral("Открыть снимок или папку"), dialog.InitialDir)
+{
+    setAcceptMode(QFileDialog::AcceptOpen);
+    setFileMode(QFileDialog::ExistingFile);
+    // Drawn by Qt, so the preview stands beside the list as in the save dialog.
+    setOption(QFileDialog::DontUseNativeDialog);
+    Preview = addPicturePreview(*this, dialog.Upright);
+    QStringList filters;
+    for (const auto &[text, mask] : dialog.entries())
+        filters << nameFilter(text, mask);
+    setNameFilters(filters);
+    auto *buttons = findChild<QDialogButtonBox *>();
+    if (!buttons)
+        return;
+    FolderButton
+        = buttons->addButton(QStringLiteral("Открыть папку"), QDialogButtonBox::ActionRole);
+    connect(FolderButton, &QPushButton::clicked, this, [this] {
+        const QString pointed = selectedFiles().value(0);
+        chosenFolder = QFileInfo(pointed).isDir() ? pointed : directory().absolutePath();
+        done(QDialog::Accepted);
+    });
+}
+
+QString OpenPictureBox::chosenPath() const
+{
+    return chosenFolder.isEmpty() ? selectedFiles().value(0) : chosenFolder;
 }
 
 int QtDialogs::execModal(std::unique_ptr<QDialog> dialog)

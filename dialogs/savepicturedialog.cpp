@@ -9,8 +9,13 @@ bool SavePictureDialog::Execute()
 
 QList<std::pair<QString, QString>> SavePictureDialog::entries() const
 {
+    return filterEntries(Filter);
+}
+
+QList<std::pair<QString, QString>> filterEntries(const QString &filter)
+{
     QList<std::pair<QString, QString>> out;
-    const QStringList parts = Filter.split(u'|');
+    const QStringList parts = filter.split(u'|');
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
         out.append({parts[i], parts[i + 1]});
     return out;

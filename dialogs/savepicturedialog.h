@@ -28,3 +28,6 @@ struct SavePictureDialog {
     // else the first.
     int shownFilterIndex() const;
 };
+
+// A filter "text|mask|text|mask..." as (text, mask) pairs.
+QList<std::pair<QString, QString>> filterEntries(const QString &filter);

@@ -176,6 +176,7 @@ void TstMainWindow::commandsStartDisabled()
              form->SpeedButton9, form->SpeedButton10, form->SpeedButton11})
         QVERIFY(button->isEnabled());
     QVERIFY(form->Exit1->isEnabled());
+    QVERIFY(form->Open1->isEnabled()); // the way in from the cover
 }
 
 void TstMainWindow::layoutLeavesCommands_data()
@@ -213,6 +214,7 @@ void TstMainWindow::menuCaptionsAndShortcuts_data()
     const auto row = [](const char *name, const QString &caption, const char *keys) {
         QTest::newRow(name) << QString::fromLatin1(name) << caption << QString::fromLatin1(keys);
     };
+    row("Open1", QStringLiteral("Открыть…"), "Ctrl+O");
     row("Save1", QStringLiteral("Сохранить"), "Ctrl+S");
     row("Save2", QStringLiteral("Сохранить как..."), "Ctrl+A");
     row("CopyClipBoard2", QStringLiteral("Скопировать в буфер обмена"), "Ctrl+C");
@@ -258,10 +260,10 @@ void TstMainWindow::menuCaptionsAndShortcuts()
     QFETCH(QString, caption);
     QFETCH(QString, shortcut);
 
-    const QMap<QString, QAction *> items {{"Save1", form->Save1}, {"Save2", form->Save2},
-        {"CopyClipBoard2", form->CopyClipBoard2}, {"Delete1", form->Delete1},
-        {"Exit1", form->Exit1}, {"Photo1", form->Photo1}, {"Slide1", form->Slide1},
-        {"Study1", form->Study1}, {"BigSlide1", form->BigSlide1},
+    const QMap<QString, QAction *> items {{"Open1", form->Open1}, {"Save1", form->Save1},
+        {"Save2", form->Save2}, {"CopyClipBoard2", form->CopyClipBoard2},
+        {"Delete1", form->Delete1}, {"Exit1", form->Exit1}, {"Photo1", form->Photo1},
+        {"Slide1", form->Slide1}, {"Study1", form->Study1}, {"BigSlide1", form->BigSlide1},
         {"AverageSlide1", form->AverageSlide1}, {"SmallSlide1", form->SmallSlide1},
         {"Size31", form->Size31}, {"Size21", form->Size21}, {"Size11", form->Size11},
         {"ButtonColor", form->ButtonColor}, {"PreViewPanel1", form->PreViewPanel1},
@@ -292,7 +294,12 @@ void TstMainWindow::menuTitlesAndHistoryItem()
             QStringLiteral("&Средства"), QStringLiteral("&История"), QStringLiteral("&Помощь")}));
     QVERIFY(!form->N8->menu()); // acts itself
     QVERIFY(form->N23->isSeparator());
-    QCOMPARE(form->N1->actions().indexOf(form->N23), 4);
+    // "Открыть…" heads the file menu, set apart from the commands on the
+    // picture shown.
+    QCOMPARE(form->N1->actions().indexOf(form->Open1), 0);
+    QVERIFY(form->N24->isSeparator());
+    QCOMPARE(form->N1->actions().indexOf(form->N24), 1);
+    QCOMPARE(form->N1->actions().indexOf(form->N23), 6);
 
     QStringList view;
     for (QAction *action : form->N2->actions())
@@ -499,7 +506,8 @@ void TstMainWindow::coverOpensAndComesBack()
     QVERIFY(form->CoverOpen);
     QVERIFY(form->FormCover);
     QCOMPARE(form->FormCover->Image1->picture().image.size(), QSize(800, 600));
-    QCOMPARE(form->StatusBar1->panelText(1), QString());
+    // The old file line goes; the cover tells the way in.
+    QCOMPARE(form->StatusBar1->panelText(1), QStringLiteral("Ctrl+O — открыть снимок или папку"));
     QCOMPARE(form->Edit1->text(), QString());
     QCOMPARE(form->ClientArea->subWindowList().size(), 1);
 

@@ -90,6 +90,22 @@ bool ScriptedDialogs::savePicture(SavePictureDialog &dialog)
     return true;
 }
 
+bool ScriptedDialogs::openPicture(OpenPictureDialog &dialog)
+{
+    record(QStringLiteral("open"), dialog.InitialDir, dialog.Filter);
+    openDialogs.append(dialog);
+    if (openAnswers.empty()) {
+        QTest::qFail("unexpected open dialog", __FILE__, __LINE__);
+        return false;
+    }
+    const auto answer = openAnswers.front();
+    openAnswers.pop_front();
+    if (!answer)
+        return false;
+    dialog.FileName = *answer;
+    return true;
+}
+
 int ScriptedDialogs::execModal(std::unique_ptr<QDialog> dialog)
 {
     record(QStringLiteral("modal"), QString::fromLatin1(dialog->metaObject()->className()),

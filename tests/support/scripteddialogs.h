@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dialogs/dialogs.h"
+#include "dialogs/openpicturedialog.h"
 #include "dialogs/savepicturedialog.h"
 
 #include <QList>
@@ -16,7 +17,7 @@ class QDialog;
 class ScriptedDialogs : public Dialogs {
 public:
     struct Shown {
-        QString kind; // "box", "message", "error", "color", "save", "modal"
+        QString kind; // "box", "message", "error", "color", "save", "open", "modal"
         QString text; // the text, or a modal window's class name
         QString caption;
         bool busy = false; // the busy cursor showed while the program asked
@@ -32,6 +33,7 @@ public:
     void showError(const QString &text) override;
     std::optional<QColor> chooseColor(const QColor &start) override;
     bool savePicture(SavePictureDialog &dialog) override;
+    bool openPicture(OpenPictureDialog &dialog) override;
     int execModal(std::unique_ptr<QDialog> dialog) override;
 
     const QList<Shown> &shown() const { return calls; }
@@ -49,6 +51,10 @@ public:
     std::deque<std::optional<SaveAnswer>> saveAnswers;
     // Every save-picture dialog as it was when it opened.
     QList<SavePictureDialog> saveDialogs;
+    // The full path of the file or folder the user opens; nullopt cancels.
+    std::deque<std::optional<QString>> openAnswers;
+    // Every open dialog as it was when it opened.
+    QList<OpenPictureDialog> openDialogs;
     // Acts on the open window as the user would, then gives its result.
     std::deque<std::function<int(QDialog &)>> modalAnswers;
     // What goes on elsewhere in the program while any window is open, before
