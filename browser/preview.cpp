@@ -146,6 +146,10 @@ void TFormPreViews::createNavigator()
     setBackgroundColor(FilterComboBox1, 16314623);
     connect(FilterComboBox1, &FilterBox::changed, this,
         [this] { runGuarded([this] { FilterComboBox1Change(FilterComboBox1); }); });
+    // Once its list closes the keys are the picture's again: the next Page
+    // Down steps rather than lands on the filter.
+    connect(FilterComboBox1, &FilterBox::listClosed, Image1,
+        [this] { Image1->setFocus(Qt::PopupFocusReason); });
 
     ListBox1 = new QListWidget(Panel1);
     ListBox1->setGeometry(2, 216, 267, 169);

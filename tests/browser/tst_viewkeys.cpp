@@ -4,14 +4,18 @@
 #include "browser/viewkeys.h"
 #include "support/browserfixture.h"
 #include "widgets/colorpanel.h"
+#include "widgets/filterbox.h"
 #include "widgets/folderlist.h"
 #include "widgets/picturecontrol.h"
 #include "widgets/speedbutton.h"
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
 #include <QListWidget>
 #include <QMenu>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
@@ -33,6 +37,8 @@ private slots:
     void theFileListKeepsItsKeys_data();
     void theFileListKeepsItsKeys();
     void pageKeysInTheListMoveByTheRowsOnScreen();
+    void closedFilterListGivesThePictureTheKeys_data();
+    void closedFilterListGivesThePictureTheKeys();
 
     void fullScreenShowsThePictureAlreadyDecoded();
     void fullScreenCoversTheScreenOfItsOwn();
@@ -281,6 +287,56 @@ void TstViewKeys::pageKeysInTheListMoveByTheRowsOnScreen()
     QTest::keyClick(list, Qt::Key_PageUp);
     fixture->settle();
     QVERIFY(current() < second && current() >= second - rowsOnScreen);
+}
+
+void TstViewKeys::closedFilterListGivesThePictureTheKeys_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("closing"); // the key that closes the list
+    QTest::addColumn<int>("to"); // the file Page Down then reaches; -1: a row on
+    QTest::newRow("photo, cancelled") << 0 << int(Qt::Key_Escape) << 2;
+    // The folder is listed anew under the entry chosen, from its first file.
+    QTest::newRow("photo, the same entry chosen") << 0 << int(Qt::Key_Return) << 1;
+    QTest::newRow("slides, cancelled") << 1 << int(Qt::Key_Escape) << 2;
+    QTest::newRow("panorama, cancelled") << 2 << int(Qt::Key_Escape) << -1;
+}
+
+void TstViewKeys::closedFilterListGivesThePictureTheKeys()
+{
+    QFETCH(int, mode);
+    QFETCH(int, closing);
+    QFETCH(int, to);
+    TFormPreViews &browser = openFolder(mode, 12);
+    fixture->form->resize(1000, 700);
+    fixture->form->show();
+    QVERIFY(QTest::qWaitForWindowActive(fixture->form.get()));
+    fixture->settle();
+    if (mode != 2)
+        select(1);
+    const int from = current();
+    FilterBox *filter = browser.FilterComboBox1;
+    QSignalSpy changed(filter, &FilterBox::changed);
+
+    QTest::mouseClick(filter, Qt::LeftButton);
+    QTRY_VERIFY(filter->view()->isVisible());
+    QTest::keyClick(filter->view(), Qt::Key(closing));
+    QTRY_VERIFY(!filter->view()->isVisible());
+    QTRY_COMPARE(QApplication::focusWidget(), browser.Image1);
+
+    // The user's next key goes where the focus is: it steps.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+    fixture->settle();
+    QCOMPARE(filter->currentIndex(), 0);
+    QCOMPARE(browser.ListBox1->count(), 12);
+    QCOMPARE(current(), to < 0 ? from + browser.PanoramaColumns : to);
+
+    // Put back into the closed box, a step key still leaves the filter.
+    filter->setFocus();
+    QTest::keyClick(filter, Qt::Key_PageDown);
+    fixture->settle();
+    QCOMPARE(filter->currentIndex(), 0);
+    QCOMPARE(browser.ListBox1->count(), 12);
+    QCOMPARE(changed.count(), closing == Qt::Key_Return ? 1 : 0);
 }
 
 void TstViewKeys::fullScreenShowsThePictureAlreadyDecoded()

@@ -4,12 +4,14 @@
 #include "widgets/filterbox.h"
 #include "widgets/folderlist.h"
 
+#include <QAbstractItemView>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <sys/stat.h>
 
@@ -73,6 +75,9 @@ private slots:
 
     void filterEntries();
     void filterSignalsOnlyUserChoice();
+    void closedFilterKeepsItsChoiceOnKeys_data();
+    void closedFilterKeepsItsChoiceOnKeys();
+    void filterChosenFromItsList();
 
     void drivesRootFirstOnce();
     void drivesSkipPseudoFileSystems_data();
@@ -295,11 +300,80 @@ void TstNavigator::filterSignalsOnlyUserChoice()
 {
     FilterBox box(kFilter);
     QSignalSpy changed(&box, &FilterBox::changed);
-    QTest::keyClick(&box, Qt::Key_Down);
+    // The wheel over the closed box is the user's choice.
+    const QPointF at(box.width() / 2.0, box.height() / 2.0);
+    QWheelEvent notch(at, box.mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+        Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&box, &notch);
     QCOMPARE(box.currentIndex(), 1);
     QCOMPARE(changed.count(), 1);
     box.setCurrentIndex(3);
     QCOMPARE(changed.count(), 1);
+}
+
+void TstNavigator::closedFilterKeepsItsChoiceOnKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    const Qt::KeyboardModifiers none = Qt::NoModifier;
+    QTest::newRow("Page Down") << int(Qt::Key_PageDown) << none;
+    QTest::newRow("Page Up") << int(Qt::Key_PageUp) << none;
+    QTest::newRow("Down") << int(Qt::Key_Down) << none;
+    QTest::newRow("Up") << int(Qt::Key_Up) << none;
+    QTest::newRow("Home") << int(Qt::Key_Home) << none;
+    QTest::newRow("End") << int(Qt::Key_End) << none;
+    QTest::newRow("Right") << int(Qt::Key_Right) << none;
+    QTest::newRow("Left") << int(Qt::Key_Left) << none;
+    QTest::newRow("keypad Page Down")
+        << int(Qt::Key_PageDown) << Qt::KeyboardModifiers(Qt::KeypadModifier);
+    QTest::newRow("Ctrl+Up") << int(Qt::Key_Up) << Qt::KeyboardModifiers(Qt::ControlModifier);
+    QTest::newRow("a letter beginning an entry") << int(Qt::Key_I) << none;
+}
+
+void TstNavigator::closedFilterKeepsItsChoiceOnKeys()
+{
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    FilterBox box(kFilter);
+    box.setCurrentIndex(1); // room to move either way
+    QSignalSpy changed(&box, &FilterBox::changed);
+    QTest::keyClick(&box, Qt::Key(key), modifiers);
+    QCOMPARE(box.currentIndex(), 1);
+    QCOMPARE(changed.count(), 0);
+    QVERIFY(!box.view()->isVisible());
+}
+
+void TstNavigator::filterChosenFromItsList()
+{
+    QWidget window;
+    auto *box = new FilterBox(kFilter, &window);
+    window.resize(300, 100);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    box->setFocus();
+    QSignalSpy changed(box, &FilterBox::changed);
+    QSignalSpy closed(box, &FilterBox::listClosed);
+
+    // Alt+Down opens the list; Escape closes it, choosing nothing.
+    QTest::keyClick(box, Qt::Key_Down, Qt::AltModifier);
+    QTRY_VERIFY(box->view()->isVisible());
+    QCOMPARE(closed.count(), 0);
+    QTest::keyClick(box->view(), Qt::Key_Escape);
+    QTRY_VERIFY(!box->view()->isVisible());
+    QCOMPARE(closed.count(), 1);
+    QCOMPARE(box->currentIndex(), 0);
+    QCOMPARE(changed.count(), 0);
+
+    // In the open list the keys choose.
+    box->showPopup();
+    QTRY_VERIFY(box->view()->isVisible());
+    QTest::keyClick(box->view(), Qt::Key_Down);
+    QTest::keyClick(box->view(), Qt::Key_Down);
+    QTest::keyClick(box->view(), Qt::Key_Return);
+    QTRY_VERIFY(!box->view()->isVisible());
+    QCOMPARE(box->currentIndex(), 2);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(closed.count(), 2);
 }
 
 void TstNavigator::drivesRootFirstOnce()
