@@ -93,6 +93,7 @@ TFormPreViews::TFormPreViews(TForm1 *mainWindow, QWidget *parent)
     Panel3 = new ColorPanel(Panel);
     Panel3->setGeometry(272, 416, 737, 89);
     Panel3->setColor(16765695);
+    new PanoramaWheel(Panel3, *this);
 
     createPopupMenu();
 

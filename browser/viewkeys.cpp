@@ -102,6 +102,24 @@ bool PictureKeys::eventFilter(QObject *watched, QEvent *event)
     return true;
 }
 
+PanoramaWheel::PanoramaWheel(QWidget *panorama, TFormPreViews &browser)
+    : QObject(panorama), browser(browser)
+{
+    panorama->installEventFilter(this);
+}
+
+bool PanoramaWheel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::Wheel)
+        return QObject::eventFilter(watched, event);
+    event->accept();
+    // A step by the wheel is a step by hand: it ends the slideshow.
+    const ViewCommand command = wheel.add(static_cast<QWheelEvent *>(event)->angleDelta().y());
+    if (command != ViewCommand::None)
+        runGuarded([this, command] { browser.RunViewCommand(command); });
+    return true;
+}
+
 void TFormPreViews::RunViewCommand(ViewCommand command)
 {
     switch (command) {

@@ -51,3 +51,18 @@ private:
     TFormPreViews &browser;
     WheelSteps wheel;
 };
+
+// The wheel over the panorama, its slides included (they leave the wheel to
+// it): a notch steps a row, down forward as Ctrl+Right, up back as
+// Ctrl+Left. Owned by the panorama.
+class PanoramaWheel : public QObject {
+public:
+    PanoramaWheel(QWidget *panorama, TFormPreViews &browser);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    TFormPreViews &browser;
+    WheelSteps wheel;
+};

@@ -34,6 +34,8 @@ private slots:
     void wheelOverThePictureSteps_data();
     void wheelOverThePictureSteps();
     void aKeyStepStopsTheSlideshow();
+    void wheelOverThePanoramaStepsARow_data();
+    void wheelOverThePanoramaStepsARow();
     void theFileListKeepsItsKeys_data();
     void theFileListKeepsItsKeys();
     void pageKeysInTheListMoveByTheRowsOnScreen();
@@ -235,6 +237,52 @@ void TstViewKeys::aKeyStepStopsTheSlideshow()
     QTest::keyClick(browser.Image1, Qt::Key_Right);
     fixture->settle();
     QVERIFY(!fixture->form->SpeedButton3->isDownState());
+}
+
+void TstViewKeys::wheelOverThePanoramaStepsARow_data()
+{
+    QTest::addColumn<QList<int>>("deltas");
+    QTest::addColumn<int>("rows"); // rows stepped forward
+    QTest::newRow("down a notch: a row forward") << QList<int> {-120} << 1;
+    QTest::newRow("up a notch: a row back") << QList<int> {120} << -1;
+    QTest::newRow("two notches down: two rows") << QList<int> {-120, -120} << 2;
+    QTest::newRow("a touchpad's halves add up") << QList<int> {-60, -60} << 1;
+    QTest::newRow("less than a notch: nothing") << QList<int> {-40} << 0;
+    QTest::newRow("half one way, half back: nothing") << QList<int> {-60, 60} << 0;
+}
+
+void TstViewKeys::wheelOverThePanoramaStepsARow()
+{
+    QFETCH(QList<int>, deltas);
+    QFETCH(int, rows);
+    TFormPreViews &browser = openFolder(2, 40);
+    const int columns = browser.PanoramaColumns;
+    QVERIFY(columns > 1);
+    // From the second row, so there is a row to go back to.
+    browser.ListBox1->setCurrentRow(columns);
+    browser.ListBox1Click(browser.ListBox1);
+    fixture->settle();
+    QCOMPARE(current(), columns);
+    QCOMPARE(browser.SlideImages[0]->Tag, columns);
+    fixture->form->SpeedButton3->setDownState(true);
+    fixture->form->SpeedButton3Click(fixture->form->SpeedButton3);
+
+    // A slide leaves the wheel to the panorama it lies on.
+    const QPointF at(5, 5);
+    QWheelEvent overSlide(at, browser.SlideImages[0]->mapToGlobal(at), QPoint(), QPoint(0, -120),
+        Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(browser.SlideImages[0], &overSlide);
+    QVERIFY(!overSlide.isAccepted());
+    QCOMPARE(current(), columns);
+
+    for (const int delta : deltas) {
+        wheel(browser.Panel3, delta);
+        fixture->settle();
+    }
+    QCOMPARE(current(), columns + rows * columns);
+    QCOMPARE(browser.SlideImages[0]->Tag, current());
+    // A step by the wheel is a step by hand: the slideshow ends.
+    QCOMPARE(fixture->form->SpeedButton3->isDownState(), rows == 0);
 }
 
 void TstViewKeys::theFileListKeepsItsKeys_data()
