@@ -51,7 +51,7 @@ std::optional<QByteArray> scansNeededAtEighth(QByteArrayView jpeg)
     bool progressive = false;
     bool ended = false; // at the end-of-picture marker
     qsizetype at = 2;
-    while (at + 4 <= jpeg.size()) {
+    while (at + 2 <= jpeg.size()) {
         if (byteAt(jpeg, at) != 0xFF)
             return std::nullopt;
         const int marker = byteAt(jpeg, at + 1);
@@ -63,6 +63,8 @@ std::optional<QByteArray> scansNeededAtEighth(QByteArrayView jpeg)
             ended = true;
             break;
         }
+        if (at + 4 > jpeg.size())
+            break;
         const qsizetype length = (byteAt(jpeg, at + 2) << 8) | byteAt(jpeg, at + 3);
         const qsizetype segmentEnd = at + 2 + length;
         if (length < 2 || segmentEnd > jpeg.size())

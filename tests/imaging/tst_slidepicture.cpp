@@ -137,8 +137,10 @@ void TstSlidePicture::progressiveEighthFromFewScans()
     QCOMPARE(slide.picture.image.size(), QSize(26, 20));
     QCOMPARE(slide.picture.image, *whole); // the same picture, pixel for pixel
 
-    // A baseline file is decoded as it is.
+    // A baseline file is decoded as it is, and so is one cut short, so
+    // that what it lacks is noticed.
     QVERIFY(!scansNeededAtEighth(BrowserFixture::pictureBytes(QSize(64, 48), "jpg")));
+    QVERIFY(!scansNeededAtEighth(progressive.first(progressive.size() - 2)));
 }
 
 void TstSlidePicture::bitmapSampledAsReadWhole_data()
