@@ -232,7 +232,8 @@ void TstBombs::largeBitmapSlideIsSampled()
     const Reading reading = readInChild({file.fileName()});
     QVERIFY2(reading.ended, "the reader was killed");
     QCOMPARE(reading.lines.size(), 2);
-    QCOMPARE(reading.lines.last(), QStringLiteral("large.bmp slide: 117x84"));
+    // Square, it keeps its shape in the 117 x 84 slide.
+    QCOMPARE(reading.lines.last(), QStringLiteral("large.bmp slide: 84x84"));
 }
 
 QTEST_GUILESS_MAIN(TstBombs)
