@@ -109,9 +109,21 @@ bool TFormPreViews::showListedFile(int row)
 void TFormPreViews::DirectoryListBox1Change(QObject *)
 {
     ScanFolder();
-    if (!showListedFile(0))
+    const auto named = ListBox1->findItems(PlaceFile, Qt::MatchExactly);
+    const int row = PlaceFile.isEmpty() || named.isEmpty() ? 0 : ListBox1->row(named.first());
+    if (!showListedFile(row))
         return;
     mainForm->WriteSettingString(QStringLiteral("filedir"), DirectoryListBox1->Directory());
+}
+
+void TFormPreViews::OpenPlace(const QString &folder, const QString &fileName)
+{
+    PlaceFile = fileName;
+    // The folder list may already stand on the folder without having read
+    // it (it starts on the current folder): read it as a change would.
+    if (!DirectoryListBox1->setDirectory(folder))
+        DirectoryListBox1Change(nullptr);
+    PlaceFile.clear();
 }
 
 void TFormPreViews::FilterComboBox1Change(QObject *)

@@ -79,6 +79,10 @@ public:
     bool ReenableStepButtons = false; // the next tick re-enables the step buttons
     bool LayoutReady = false; // the layout may run
     bool ModeSwitchPending = false; // SetViewMode ran; the timer completes it
+    // A folder (and in it a file) asked for at start or through "Открыть…":
+    // the pending switch opens it instead of the folder last shown.
+    QString PlaceFolder;
+    QString PlaceFile;
     QImage RotatedBitmap; // result of the last turn
     int RotatedDegrees = 0; // the turn shown, clockwise from upright: 0, 90, 180 or 270
     int NavigatorMode = 1; // 1 wide, 2 narrow, 3 hidden
@@ -149,6 +153,10 @@ public:
     void ScanFolder();
     void DirectoryListBox1Change(QObject *sender);
     void FilterComboBox1Change(QObject *sender);
+    // Goes to `folder` as if opened in the folder list and shows `fileName`
+    // there (the first file when it is empty or not listed); only that file
+    // is read.
+    void OpenPlace(const QString &folder, const QString &fileName);
     // Whether the scan lists `entry` under the filter entry `filterIndex`
     // (0 admits every picture kind).
     static bool ListsFile(const QFileInfo &entry, int filterIndex);

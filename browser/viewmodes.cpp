@@ -10,6 +10,8 @@
 #include <QAction>
 #include <QListWidget>
 
+#include <utility>
+
 namespace {
 void fittedView(PictureControl &image)
 {
@@ -88,12 +90,18 @@ void TFormPreViews::SlideClick(QObject *sender)
 
 void TFormPreViews::CompleteModeSwitch()
 {
-    // A folder that cannot be shown leaves the list where it is.
-    const QString folder = mainForm->ReadSettingString(QStringLiteral("filedir"));
-    // A new window starts at the folder last shown, which raises no change:
-    // its list is filled here.
-    if (!DirectoryListBox1->setDirectory(folder) && ListBox1->count() == 0)
-        DirectoryListBox1Change(this);
+    if (!PlaceFolder.isEmpty()) {
+        // Only the place asked for is read: the folder last shown may hold a
+        // damaged file whose box would come first.
+        OpenPlace(std::exchange(PlaceFolder, QString()), std::exchange(PlaceFile, QString()));
+    } else {
+        // A folder that cannot be shown leaves the list where it is.
+        const QString folder = mainForm->ReadSettingString(QStringLiteral("filedir"));
+        // A new window starts at the folder last shown, which raises no change:
+        // its list is filled here.
+        if (!DirectoryListBox1->setDirectory(folder) && ListBox1->count() == 0)
+            DirectoryListBox1Change(this);
+    }
 
     if (slidesShown()) {
         restartSlides(ListBox1->currentRow());

@@ -38,6 +38,8 @@ private slots:
     void folderWithoutPicturesWinsToo();
     void readsTheFolderItAlreadyStandsOn();
     void unlistedFileLeavesTheFirstShown();
+    void onlyThePlaceAskedForIsRead_data();
+    void onlyThePlaceAskedForIsRead();
 
 private:
     QTemporaryDir scratch;
@@ -198,6 +200,44 @@ void TstStartPlace::unlistedFileLeavesTheFirstShown()
     QCOMPARE(current(browser), QStringLiteral("a.jpg"));
     QCOMPARE(browser.Image1->picture().image.size(), QSize(16, 12));
     QVERIFY(fixture.box->shown().isEmpty());
+}
+
+void TstStartPlace::onlyThePlaceAskedForIsRead_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("a folder") << QString() << QStringLiteral("a.jpg");
+    QTest::newRow("a file after a damaged one")
+        << QStringLiteral("b.jpg") << QStringLiteral("b.jpg");
+}
+
+void TstStartPlace::onlyThePlaceAskedForIsRead()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QString, shown);
+    // The folder last shown starts with a damaged file, and so does the
+    // album when a later file of it is asked for: neither is read, so
+    // neither gets a box before the place appears.
+    QTemporaryDir places;
+    const QString stored = places.filePath(QStringLiteral("stored"));
+    const QString asked = places.filePath(QStringLiteral("asked"));
+    QVERIFY(QDir().mkpath(stored) && QDir().mkpath(asked));
+    BrowserFixture::writeFile(stored + QStringLiteral("/a.jpg"), QByteArray("no picture"));
+    BrowserFixture::writeFile(asked + QStringLiteral("/a.jpg"),
+        fileName.isEmpty() ? BrowserFixture::pictureBytes(QSize(16, 12), "jpg")
+                           : QByteArray("no picture"));
+    BrowserFixture::writeFile(
+        asked + QStringLiteral("/b.jpg"), BrowserFixture::pictureBytes(QSize(40, 30), "jpg"));
+    BrowserFixture fixture;
+    fixture.form->WriteSettingString(QStringLiteral("filedir"), stored);
+
+    openBrowserAt(*fixture.form, StartPlace {asked, fileName});
+    TFormPreViews &browser = fixture.browser();
+    tick(browser);
+    QVERIFY(fixture.box->shown().isEmpty());
+    QCOMPARE(browser.DirectoryListBox1->Directory(), asked);
+    QCOMPARE(current(browser), shown);
+    QVERIFY(!browser.Image1->picture().isEmpty());
 }
 
 QTEST_MAIN(TstStartPlace)
