@@ -96,6 +96,10 @@ public:
     // here that gives up on a held lock sooner.
     std::function<std::unique_ptr<SettingsKey>()> SettingsKeyMaker
         = [] { return programKey(std::chrono::seconds(10), tellSettingsSetAside); };
+    // Values this session could not store (no writable settings folder, a
+    // failed write): read from here until a write of them succeeds, so the
+    // program goes on working as set for the rest of the session.
+    SettingValues UnsavedSettings;
 
     // main.cpp
     void FormCreate();
@@ -174,6 +178,7 @@ public:
     void WriteSettingString(const QString &name, const QString &text);
     qint32 ReadSettingInt(const QString &name);
     void WriteSettingInt(const QString &name, qint32 value);
+    void writeSettings(const SettingWrites &writes); // kept in memory until stored
     void LoadSettings(const QString &StartFolder);
     void SaveWindowSettings();
 

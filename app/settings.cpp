@@ -46,10 +46,27 @@ QString comparableFolder(const QString &folder)
     return QLocale().toUpper(folder.mid(first, last - first));
 }
 
+// Kept before a write is tried, so that a write that fails (and raises its
+// error to the command) leaves the value to be read; let go once stored.
+void keepUnsaved(SettingValues &unsaved, const SettingWrites &writes)
+{
+    for (const SettingWrites::Entry &entry : writes.entries())
+        unsaved.set(entry.name, entry.value);
+}
+
+void forgetStored(SettingValues &unsaved, const SettingWrites &writes)
+{
+    for (const SettingWrites::Entry &entry : writes.entries())
+        unsaved.remove(entry.name);
+}
+
 } // namespace
 
 QString TForm1::ReadSettingString(const QString &name)
 {
+    if (const auto kept = UnsavedSettings.value(name);
+        kept && kept->kind == SettingValue::Kind::String)
+        return kept->text;
     const auto key = SettingsKeyMaker();
     if (!key->open(false))
         return kUnreadableString;
@@ -64,15 +81,14 @@ QString TForm1::ReadSettingString(const QString &name)
 
 void TForm1::WriteSettingString(const QString &name, const QString &text)
 {
-    const auto key = SettingsKeyMaker();
-    // A write may wait on another copy of the program holding the key.
-    const BusyCursor busy;
-    if (key->open(false))
-        key->writeString(name, text);
+    writeSettings(SettingWrites().string(name, text));
 }
 
 qint32 TForm1::ReadSettingInt(const QString &name)
 {
+    if (const auto kept = UnsavedSettings.value(name);
+        kept && kept->kind == SettingValue::Kind::DWord)
+        return qint32(kept->number);
     const auto key = SettingsKeyMaker();
     if (!key->open(false))
         return kUnreadableInt;
@@ -84,10 +100,19 @@ qint32 TForm1::ReadSettingInt(const QString &name)
 
 void TForm1::WriteSettingInt(const QString &name, qint32 value)
 {
+    writeSettings(SettingWrites().number(name, value));
+}
+
+void TForm1::writeSettings(const SettingWrites &writes)
+{
     const auto key = SettingsKeyMaker();
+    // A write may wait on another copy of the program holding the key.
     const BusyCursor busy;
-    if (key->open(false))
-        key->writeInt(name, value);
+    keepUnsaved(UnsavedSettings, writes);
+    if (!key->open(false))
+        return;
+    key->write(writes);
+    forgetStored(UnsavedSettings, writes);
 }
 
 void TForm1::LoadSettings(const QString &StartFolder)
@@ -156,7 +181,9 @@ void TForm1::LoadSettings(const QString &StartFolder)
         .number(QStringLiteral("thumbcache"), 1);
     for (int slot = 0; slot < 20; ++slot)
         defaults.string(QStringLiteral("namedir%1").arg(slot, 2, 10, QLatin1Char('0')), QString());
+    keepUnsaved(UnsavedSettings, defaults);
     key->write(defaults);
+    forgetStored(UnsavedSettings, defaults);
     move(place.topLeft());
     resize(place.size());
     key->close();

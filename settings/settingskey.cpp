@@ -17,6 +17,11 @@ void SettingValues::set(const QString &name, SettingValue value)
     byName.insert(name.toCaseFolded(), std::move(value));
 }
 
+void SettingValues::remove(const QString &name)
+{
+    byName.remove(name.toCaseFolded());
+}
+
 SettingWrites &SettingWrites::string(const QString &name, const QString &text)
 {
     SettingValue value;

@@ -25,6 +25,7 @@ public:
     std::optional<SettingValue> value(const QString &name) const;
     // A later value of the same name replaces an earlier one.
     void set(const QString &name, SettingValue value);
+    void remove(const QString &name);
     qsizetype size() const { return byName.size(); }
 
 private:

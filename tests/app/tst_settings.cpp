@@ -581,12 +581,20 @@ void TstSettings::unwritableKey()
 
     TForm1 form;
     QVERIFY_THROWS_EXCEPTION(SettingsError, form.FormCreate());
-    // The rest of the creation was skipped; reads fall back.
+    // The rest of the creation was skipped. The session goes on from the
+    // defaults and its own writes, kept in memory (the slides need their
+    // size); a value never set falls back.
     QCOMPARE(form.TickCounter, 0);
+    QCOMPARE(form.ReadSettingInt(QStringLiteral("slides")), 2);
+    QCOMPARE(form.ReadSettingInt(QStringLiteral("exifrotate")), 1);
+    QCOMPARE(form.ReadSettingString(QStringLiteral("namedir00")), QString());
     QCOMPARE(form.ReadSettingString(QStringLiteral("filedir")), kUnreadable);
-    QCOMPARE(form.ReadSettingInt(QStringLiteral("left")), kWhite);
-    form.WriteSettingInt(QStringLiteral("left"), 3); // nothing happens
-    QVERIFY(QFileInfo(folder).isFile());
+    QCOMPARE(form.ReadSettingInt(QStringLiteral("panelslides")), kDesigned);
+    form.WriteSettingInt(QStringLiteral("slides"), 4);
+    form.WriteSettingString(QStringLiteral("filedir"), QStringLiteral("/photos"));
+    QCOMPARE(form.ReadSettingInt(QStringLiteral("slides")), 4);
+    QCOMPARE(form.ReadSettingString(QStringLiteral("filedir")), QStringLiteral("/photos"));
+    QVERIFY(QFileInfo(folder).isFile()); // nothing was written
     QFile::remove(folder);
 }
 
