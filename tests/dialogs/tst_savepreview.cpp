@@ -32,37 +32,10 @@ QByteArray taggedPhoto(int orientation)
     return withExif(storedJpegForOrientation(upright, orientation), fields);
 }
 
-// The quadrant colour nearest to a pixel: 'r', 'g', 'b' or 'y'.
-char quadrantOf(QRgb pixel)
-{
-    const struct {
-        char name;
-        QRgb colour;
-    } quadrants[] = {{'r', qRgb(255, 0, 0)}, {'g', qRgb(0, 255, 0)}, {'b', qRgb(0, 0, 255)},
-        {'y', qRgb(255, 255, 0)}};
-    char best = '?';
-    int bestDistance = INT_MAX;
-    for (const auto &q : quadrants) {
-        const int d = qAbs(qRed(pixel) - qRed(q.colour)) + qAbs(qGreen(pixel) - qGreen(q.colour))
-            + qAbs(qBlue(pixel) - qBlue(q.colour));
-        if (d < bestDistance) {
-            bestDistance = d;
-            best = q.name;
-        }
-    }
-    return best;
-}
-
 // The four corners, top left, top right, bottom left, bottom right.
 QString corners(const QImage &image)
 {
-    const int right = image.width() - 3;
-    const int bottom = image.height() - 3;
-    QString text;
-    for (const QPoint at :
-        {QPoint(2, 2), QPoint(right, 2), QPoint(2, bottom), QPoint(right, bottom)})
-        text += QChar::fromLatin1(quadrantOf(image.pixel(at)));
-    return text;
+    return quadrantCorners(image, 2);
 }
 } // namespace
 

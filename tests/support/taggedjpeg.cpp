@@ -2,6 +2,8 @@
 
 #include <QColorSpace>
 
+#include <climits>
+
 #include <turbojpeg.h>
 
 namespace {
@@ -120,4 +122,35 @@ QByteArray storedJpegForOrientation(const QByteArray &upright, int orientation)
     static const int undo[8] = {TJXOP_NONE, TJXOP_HFLIP, TJXOP_ROT180, TJXOP_VFLIP, TJXOP_TRANSPOSE,
         TJXOP_ROT270, TJXOP_TRANSVERSE, TJXOP_ROT90};
     return turboTransform(upright, undo[orientation - 1]);
+}
+
+char quadrantOf(QRgb pixel)
+{
+    const struct {
+        char name;
+        QRgb colour;
+    } quadrants[] = {{'r', qRgb(255, 0, 0)}, {'g', qRgb(0, 255, 0)}, {'b', qRgb(0, 0, 255)},
+        {'y', qRgb(255, 255, 0)}};
+    char best = '?';
+    int bestDistance = INT_MAX;
+    for (const auto &q : quadrants) {
+        const int d = qAbs(qRed(pixel) - qRed(q.colour)) + qAbs(qGreen(pixel) - qGreen(q.colour))
+            + qAbs(qBlue(pixel) - qBlue(q.colour));
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = q.name;
+        }
+    }
+    return best;
+}
+
+QString quadrantCorners(const QImage &image, int inset)
+{
+    const int right = image.width() - 1 - inset;
+    const int bottom = image.height() - 1 - inset;
+    QString text;
+    for (const QPoint at :
+        {QPoint(inset, inset), QPoint(right, inset), QPoint(inset, bottom), QPoint(right, bottom)})
+        text += QChar::fromLatin1(quadrantOf(image.pixel(at)));
+    return text;
 }

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QList>
+#include <QString>
 
 // Metadata and lays of JPEG files as cameras and phones write them, beside
 // the EXIF blocks of support/metadatafiles.h.
@@ -27,6 +28,13 @@ QByteArray storedJpegForOrientation(const QByteArray &upright, int orientation);
 // TurboJPEG's lossless turn of a whole file, the check a test compares
 // against: `op` is a TJXOP_* value. Empty on failure.
 QByteArray turboTransform(const QByteArray &jpeg, int op);
+
+// Which of the four quadrant colours (red, green, blue, yellow: 'r', 'g',
+// 'b', 'y') a pixel is nearest, and those of an image's four corners (top
+// left, top right, bottom left, bottom right), `inset` pixels in: a wrong
+// turn or mirror shows at once.
+char quadrantOf(QRgb pixel);
+QString quadrantCorners(const QImage &image, int inset);
 
 // The APP segments of a JPEG up to its first scan, each whole.
 QList<QByteArray> appSegments(const QByteArray &jpeg);
