@@ -45,6 +45,20 @@ private:
     bool bigEndian_;
 };
 
+// The number of entries of the directory at `at`, when the whole of it, its
+// entries and the pointer to the next directory after them, lies within
+// the block; nullopt when it runs past the block, which makes it damaged
+// whatever entry is sought and wherever that entry lies.
+std::optional<qsizetype> directoryEntries(const TiffBlock &block, qsizetype at)
+{
+    if (!block.holds(at, 2))
+        return std::nullopt;
+    const qsizetype entries = block.read(at, 2);
+    if (!block.holds(at, 2 + entries * kEntryBytes + 4))
+        return std::nullopt;
+    return entries;
+}
+
 // The byte order of a TIFF block, from its first bytes; nullopt when it
 // is no TIFF block.
 std::optional<bool> tiffBigEndian(QByteArrayView tiff)
@@ -70,21 +84,26 @@ ExifOrientation readExifBody(QByteArrayView body, qsizetype base)
     const bool bigEndian = *order;
     const TiffBlock block(tiff, bigEndian);
     const std::uint32_t ifd = block.read(4, 4);
-    if (!block.holds(ifd, 2))
+    const auto entries = directoryEntries(block, ifd);
+    if (!entries)
         return {};
-    const qsizetype entries = block.read(ifd, 2);
-    for (qsizetype i = 0; i < entries; ++i) {
+    for (qsizetype i = 0; i < *entries; ++i) {
         const qsizetype entry = qsizetype(ifd) + 2 + i * kEntryBytes;
-        if (!block.holds(entry, kEntryBytes))
-            return {}; // a truncated directory: the rest is not there
         if (block.read(entry, 2) != kOrientationTag)
             continue;
-        if (block.read(entry + 2, 2) != kShortType || block.read(entry + 4, 4) != 1)
+        // SHORT as the standard says, or LONG as a few writers store it and
+        // the common readers take it.
+        const std::uint32_t type = block.read(entry + 2, 2);
+        if ((type != kShortType && type != kLongType) || block.read(entry + 4, 4) != 1)
             return {};
-        const int value = int(block.read(entry + 8, 2));
+        const int size = type == kShortType ? 2 : 4;
+        const std::uint32_t value = block.read(entry + 8, size);
         if (value < 1 || value > 8)
             return {};
-        return {value, tiffBase + entry + 8, bigEndian};
+        // A LONG's low 16 bits, where setting it in place as a SHORT's
+        // 2 bytes keeps it right: its last two bytes in "MM", its first in "II".
+        const qsizetype low = entry + 8 + (bigEndian ? size - 2 : 0);
+        return {int(value), tiffBase + low, bigEndian};
     }
     return {};
 }
@@ -97,23 +116,22 @@ ExifPreview readPreviewBody(QByteArrayView body, qsizetype base)
         return {};
     const TiffBlock block(tiff, *order);
     const std::uint32_t ifd0 = block.read(4, 4);
-    if (!block.holds(ifd0, 2))
+    const auto ifd0Entries = directoryEntries(block, ifd0);
+    if (!ifd0Entries)
         return {};
     // IFD0's one pointer to the next directory, after its entries.
-    const qsizetype next = qsizetype(ifd0) + 2 + qsizetype(block.read(ifd0, 2)) * kEntryBytes;
-    if (!block.holds(next, 4))
-        return {};
+    const qsizetype next = qsizetype(ifd0) + 2 + *ifd0Entries * kEntryBytes;
     const std::uint32_t ifd1 = block.read(next, 4);
-    if (ifd1 == 0 || ifd1 == ifd0 || !block.holds(ifd1, 2))
+    if (ifd1 == 0 || ifd1 == ifd0)
+        return {};
+    const auto entries = directoryEntries(block, ifd1);
+    if (!entries)
         return {};
     std::optional<std::uint32_t> offset;
     std::optional<std::uint32_t> length;
     qsizetype lengthEntry = -1;
-    const qsizetype entries = block.read(ifd1, 2);
-    for (qsizetype i = 0; i < entries && !(offset && length); ++i) {
+    for (qsizetype i = 0; i < *entries && !(offset && length); ++i) {
         const qsizetype entry = qsizetype(ifd1) + 2 + i * kEntryBytes;
-        if (!block.holds(entry, kEntryBytes))
-            return {};
         const std::uint32_t tag = block.read(entry, 2);
         if (tag != kPreviewOffsetTag && tag != kPreviewLengthTag)
             continue;

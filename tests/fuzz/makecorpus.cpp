@@ -6,7 +6,9 @@
 //         DIR/jpeg/bomb-*.jpg, DIR/bitmap/bomb-*.bmp, DIR/settings/*.reg:
 //         the inputs that failed before the fixes, for the regression corpus;
 //         DIR/exif/*.jpg: damaged and hostile Exif blocks the reader must
-//         read as 1 without reading outside their marker; DIR/thumbnail/*.png:
+//         read without reading outside their marker, as 1 where damaged
+//         (an Orientation stored as LONG is read as the common readers
+//         read it); DIR/thumbnail/*.png:
 //         the shared thumbnail cache's entries, current and hostile
 //
 // Every file is made here, from pictures drawn here.
@@ -449,6 +451,16 @@ void writeExifRegressions(const Writer &put)
         changed([](QByteArray &b) { putLittleEndian(b, kIfd0 + 2 + 2 * 12, 8, 4); }));
     put("orientation-as-long.jpg",
         changed([](QByteArray &b) { putLittleEndian(b, kIfd0 + 2 + 12 + 2, 4, 2); }));
+    ExifFields asLong = exifFields(8, true, "Brindle");
+    asLong.orientationType = 4;
+    put("orientation-as-long-mm.jpg", withExif(plain, asLong));
+    // Directories running past their block, the tag or the preview's
+    // entries first: damaged all the same.
+    const QByteArray alone = exifBody(exifFields(6, false));
+    QByteArray tagFirst = alone;
+    putLittleEndian(tagFirst, kIfd0, 0xffff, 2);
+    put("huge-entry-count-tag-first.jpg", withMarkers(plain, jpegMarker(0xe1, tagFirst)));
+    put("next-pointer-past-the-block.jpg", withMarkers(plain, jpegMarker(0xe1, alone.chopped(2))));
     // The marker says it ends before the Orientation entry that follows.
     QByteArray shortMarker = jpegMarker(0xe1, body);
     const int shorter = int(kIfd0 + 2 + 12 + 2);
@@ -477,6 +489,13 @@ void writeExifRegressions(const Writer &put)
     QByteArray looped = exifBody(previewed, CameraPreview {plain});
     putLittleEndian(looped, kIfd0 + 2 + 2 * 12, 8, 4);
     put("ifd1-is-ifd0.jpg", withMarkers(plain, jpegMarker(0xe1, looped)));
+    // IFD1 claiming 65535 entries, the preview's two first.
+    QByteArray manyEntries = exifBody(previewed, CameraPreview {plain});
+    const qsizetype nextPointer = kIfd0 + 2 + 2 * 12;
+    const qsizetype ifd1 = 6 + qsizetype(quint8(manyEntries[nextPointer]))
+        + 256 * qsizetype(quint8(manyEntries[nextPointer + 1]));
+    putLittleEndian(manyEntries, ifd1, 0xffff, 2);
+    put("ifd1-huge-entry-count.jpg", withMarkers(plain, jpegMarker(0xe1, manyEntries)));
 }
 
 void writeRegressions(const QString &dir)

@@ -21,6 +21,13 @@ ExifFields fields(int orientation, bool bigEndian = false, const QByteArray &mak
     return result;
 }
 
+// The Orientation stored as a LONG, as a few writers do.
+ExifFields asLong(ExifFields fields)
+{
+    fields.orientationType = 4;
+    return fields;
+}
+
 // The Exif body of `fields` with `change` applied to its bytes, in a file.
 QByteArray changedExif(const ExifFields &fields, const std::function<void(QByteArray &)> &change)
 {
@@ -45,6 +52,8 @@ private slots:
     void reads_data();
     void reads();
     void readsNothingOutsideItsMarker();
+    void previewDirectoriesWithinTheBlock_data();
+    void previewDirectoriesWithinTheBlock();
 };
 
 void TstExifOrientation::reads_data()
@@ -79,8 +88,23 @@ void TstExifOrientation::reads_data()
         << QString();
     QTest::newRow("256 is out of range") << withExif(jpeg, fields(0x100)) << 1 << QString();
     QTest::newRow("9 is out of range") << withExif(jpeg, fields(9)) << 1 << QString();
-    QTest::newRow("type LONG") << changedExif(fields(6), [](QByteArray &b) {
-        putLittle(b, kFirstEntry + 2, 4, 2);
+    // Read as the common readers read it; its value set in place by its low
+    // 16 bits.
+    for (const int value : {6, 8}) {
+        QTest::addRow("type LONG, little endian %d", value)
+            << withExif(jpeg, asLong(fields(value, false, "Brindle"))) << value
+            << QStringLiteral("II");
+        QTest::addRow("type LONG, big endian %d", value)
+            << withExif(jpeg, asLong(fields(value, true, "Brindle"))) << value
+            << QStringLiteral("MM");
+    }
+    QTest::newRow("type LONG beyond 16 bits")
+        << withExif(jpeg, asLong(fields(0x10006))) << 1 << QString();
+    QTest::newRow("type LONG, count 2") << changedExif(asLong(fields(6)), [](QByteArray &b) {
+        putLittle(b, kFirstEntry + 4, 2, 4);
+    }) << 1 << QString();
+    QTest::newRow("type SSHORT") << changedExif(fields(6), [](QByteArray &b) {
+        putLittle(b, kFirstEntry + 2, 8, 2);
     }) << 1 << QString();
     QTest::newRow("count 2") << changedExif(fields(6), [](QByteArray &b) {
         putLittle(b, kFirstEntry + 4, 2, 4);
@@ -95,6 +119,12 @@ void TstExifOrientation::reads_data()
         putLittle(b, 6 + 8, 0xffff, 2);
         putLittle(b, kFirstEntry + 12, 0x9999, 2); // the tag is not first
     }) << 1 << QString();
+    // A directory running past its block is damaged wherever the tag lies.
+    QTest::newRow("a huge entry count, the tag first")
+        << changedExif(fields(6), [](QByteArray &b) { putLittle(b, 6 + 8, 0xffff, 2); }) << 1
+        << QString();
+    QTest::newRow("the next directory's pointer past the block")
+        << changedExif(fields(6), [](QByteArray &b) { b.chop(2); }) << 1 << QString();
     QTest::newRow("a truncated directory") << changedExif(
         fields(6, false, "Brindle"), [](QByteArray &b) { b.truncate(kFirstEntry + 12 + 6); })
                                            << 1 << QString();
@@ -149,6 +179,37 @@ void TstExifOrientation::readsNothingOutsideItsMarker()
     const QByteArray file = withMarkers(plainJpeg(), marker);
     QCOMPARE(readExifOrientation(file).value, 1);
     QCOMPARE(readExifOrientation(withMarkers(plainJpeg(), jpegMarker(0xe1, body))).value, 6);
+}
+
+void TstExifOrientation::previewDirectoriesWithinTheBlock_data()
+{
+    QTest::addColumn<int>("ifd0Count"); // 0: as written
+    QTest::addColumn<int>("ifd1Count");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("as written") << 0 << 0 << true;
+    // The preview's two entries come first in IFD1, the Orientation first
+    // in IFD0: read entry by entry, either directory would pass.
+    QTest::newRow("IFD1 claiming 65535 entries") << 0 << 0xffff << false;
+    QTest::newRow("IFD0 claiming 65535 entries") << 0xffff << 0 << false;
+}
+
+// The walk to the camera's preview takes a directory only when all of it
+// lies within the block.
+void TstExifOrientation::previewDirectoriesWithinTheBlock()
+{
+    QFETCH(int, ifd0Count);
+    QFETCH(int, ifd1Count);
+    QFETCH(bool, found);
+    QByteArray body = exifBody(fields(6), CameraPreview {plainJpeg()});
+    // IFD0 at 8 holds the one Orientation entry; its next pointer gives IFD1.
+    const qsizetype next = kFirstEntry + 12;
+    const qsizetype ifd1 = 6 + qsizetype(quint8(body[next])) + 256 * quint8(body[next + 1]);
+    if (ifd0Count)
+        putLittle(body, 6 + 8, quint32(ifd0Count), 2);
+    if (ifd1Count)
+        putLittle(body, ifd1, quint32(ifd1Count), 2);
+    const ExifPreview preview = readExifPreview(withMarkers(plainJpeg(), jpegMarker(0xe1, body)));
+    QCOMPARE(preview.found(), found);
 }
 
 QTEST_MAIN(TstExifOrientation)

@@ -70,7 +70,7 @@ QByteArray exifBody(const ExifFields &fields, const CameraPreview &preview)
     if (!fields.make.isEmpty())
         ifd0 << Entry {0x010f, 2, quint32(ascii(fields.make).size()), ascii(fields.make)};
     if (fields.orientation != 0)
-        ifd0 << Entry {0x0112, 3, 1, {}, quint32(fields.orientation)};
+        ifd0 << Entry {0x0112, fields.orientationType, 1, {}, quint32(fields.orientation)};
     const bool exifDirectory = !fields.dateTimeOriginal.isEmpty();
     if (exifDirectory)
         ifd0 << Entry {0x8769, 4, 1, {}, 0};

@@ -12,6 +12,7 @@ struct ExifFields {
     bool bigEndian = false; // "MM" rather than "II"
     QByteArray make; // empty: none
     QByteArray dateTimeOriginal; // "YYYY:MM:DD HH:MM:SS"; empty: none
+    quint16 orientationType = 3; // SHORT; 4: LONG, as a few writers store it
 };
 
 // The camera's preview, a JPEG that IFD1 points at.
