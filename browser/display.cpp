@@ -18,7 +18,6 @@
 #include "widgets/statuspanels.h"
 
 #include <QAction>
-#include <QFileInfo>
 #include <QListWidget>
 #include <QTimer>
 
@@ -116,18 +115,14 @@ void TFormPreViews::ListBox1Click(QObject *sender)
             RotatedDegrees = 0;
             setTurnCommandsEnabled(true);
         } else {
-            // Taken before reading, so a change made while it is read shows
-            // as a change.
-            const QFileInfo file(path);
-            ShownJpeg stamp {path, denominator, file.size(), file.lastModified(), {}, 0};
-            const auto show = [&](QByteArray bytes, QImage decoded, QSize fullSize, bool partial) {
+            const auto show = [&](QByteArray bytes, QImage decoded, QSize fullSize, bool partial,
+                                  const FileIdentity &identity) {
                 ApplyPictureRect();
                 ShowPicture(Picture {Picture::Kind::Jpeg, std::move(bytes), std::move(decoded)});
-                stamp.fullSize = fullSize;
-                stamp.partial = partial;
-                stamp.imageKey = Image1->picture().image.cacheKey();
-                shownJpeg = stamp;
+                shownJpeg = ShownJpeg {
+                    path, denominator, fullSize, Image1->picture().image.cacheKey(), partial};
                 shownFile = path;
+                shownIdentity = identity;
                 RotatedDegrees = 0;
                 setTurnCommandsEnabled(true);
             };
@@ -135,9 +130,12 @@ void TFormPreViews::ListBox1Click(QObject *sender)
                 // Decoded while the user looked at the previous picture.
                 FitPicture(ahead->fullSize.width(), ahead->fullSize.height());
                 show(std::move(ahead->bytes), std::move(ahead->image), ahead->fullSize,
-                    ahead->partial);
+                    ahead->partial, ahead->identity);
             } else {
-                const auto bytes = readJpegFileBytes(path);
+                // Taken as the file is opened, before reading, so a change
+                // made while it is read shows as a change.
+                FileIdentity identity;
+                const auto bytes = readJpegFileBytes(path, &identity);
                 const auto size = bytes ? readJpegSize(*bytes) : std::nullopt;
                 if (!size) {
                     refuseUnreadable(path, QStringLiteral("jpg(jpeg)"), panorama);
@@ -163,13 +161,14 @@ void TFormPreViews::ListBox1Click(QObject *sender)
                     return;
                 }
                 markColorSpace(decoded, look);
-                show(*bytes, std::move(decoded), upright, partial);
+                show(*bytes, std::move(decoded), upright, partial, identity);
             }
         }
     } else if (kind == u"BMP") {
         Picture bitmap;
+        FileIdentity identity;
         if (!panorama) {
-            auto image = readBitmapFile(path);
+            auto image = readBitmapFile(path, &identity);
             if (!image) {
                 refuseUnreadable(path, QStringLiteral("bmp"), panorama);
                 return;
@@ -182,6 +181,7 @@ void TFormPreViews::ListBox1Click(QObject *sender)
         if (!panorama) {
             ShowPicture(std::move(bitmap));
             shownFile = path;
+            shownIdentity = identity;
             RotatedDegrees = 0;
         }
     } else if (kind == u"ICO") {
@@ -191,7 +191,8 @@ void TFormPreViews::ListBox1Click(QObject *sender)
         Image1->setGeometry(
             e + (Panel->width() - e) / 2 - 50, (Panel->height() - h) / 2 - 50, 100, 100);
         if (!panorama) {
-            auto icon = readIconFile(path, Image1->size());
+            FileIdentity identity;
+            auto icon = readIconFile(path, Image1->size(), &identity);
             if (!icon) {
                 refuseUnreadable(path, QStringLiteral("ico"), panorama);
                 enableStepButtons();
@@ -199,6 +200,7 @@ void TFormPreViews::ListBox1Click(QObject *sender)
             }
             ShowPicture(std::move(*icon));
             shownFile = path;
+            shownIdentity = identity;
         }
     }
 
@@ -256,10 +258,11 @@ std::optional<QSize> TFormPreViews::stillShown(const QString &path, int denomina
     const QImage &shown = Image1->picture().image;
     // A turned picture or another file's is a different image.
     if (shown.isNull() || shown.cacheKey() != shownJpeg.imageKey || shownJpeg.path != path
-        || shownJpeg.denominator != denominator)
+        || shownFile != path || shownJpeg.denominator != denominator)
         return std::nullopt;
-    const QFileInfo now(path);
-    if (now.size() != shownJpeg.size || now.lastModified() != shownJpeg.modified)
+    // Replaced, changed or made a link to another file: read anew, so the
+    // picture and the identity a save checks are the new file's.
+    if (!shownIdentity || fileIdentity(path) != shownIdentity)
         return std::nullopt;
     return shownJpeg.fullSize;
 }
@@ -283,6 +286,7 @@ void TFormPreViews::forgetPicture()
 {
     ShowPicture(Picture {});
     shownFile.clear();
+    shownIdentity.reset();
     shownJpeg = ShownJpeg {};
     PictureLeft = PictureTop = PictureWidth = PictureHeight = 0;
     ApplyPictureRect();

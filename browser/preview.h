@@ -6,6 +6,7 @@
 #include "imaging/slidepicture.h"
 #include "imaging/slidethumbnails.h"
 #include "system/atomicwrite.h"
+#include "system/fileattributes.h"
 
 #include <QPointer>
 
@@ -230,6 +231,9 @@ public:
         Picture picture;
         int turn = 0; // degrees the user turned it clockwise from how it was shown
         bool upright = false; // shown as its EXIF Orientation says
+        // The file's identity when its picture was read to be shown: a save
+        // whose file is no longer that one writes nothing.
+        std::optional<FileIdentity> identity {};
     };
     // fileops/save.cpp
     void Save1Click(QObject *sender);
@@ -311,14 +315,13 @@ private:
     struct ShownJpeg {
         QString path;
         int denominator = 0;
-        qint64 size = -1;
-        QDateTime modified;
         QSize fullSize;
         qint64 imageKey = 0; // of the image as shown; a turn shows another
         bool partial = false; // its data ended early or broke off
     };
     ShownJpeg shownJpeg;
     QString shownFile; // the file Image1's picture was read from; empty for none
+    std::optional<FileIdentity> shownIdentity; // of shownFile, as it was read
     PictureBuffers buffers; // pixels of pictures let go, reused by the next decode or turn
 };
 

@@ -4,8 +4,6 @@
 #include "imaging/jpeglook.h"
 #include "imaging/picture.h"
 
-#include <QFileInfo>
-
 ReadAhead::ReadAhead()
 {
     worker.setMaxThreadCount(1); // one picture at a time: it holds a large buffer
@@ -33,12 +31,10 @@ void ReadAhead::start(const QString &path, int denominator, QImage buffer, bool 
     next->denominator = denominator;
     auto task = std::make_shared<std::packaged_task<void()>>(
         [current = next.get(), buffer = std::move(buffer), upright]() mutable {
-            // The file's stamp is taken before reading, so a change made
-            // while it is read shows as a change.
-            const QFileInfo stamp(current->path);
-            current->size = stamp.size();
-            current->modified = stamp.lastModified();
-            auto bytes = readJpegFileBytes(current->path);
+            // The file's identity is taken as it is opened, before reading,
+            // so a change made while it is read shows as a change.
+            FileIdentity identity;
+            auto bytes = readJpegFileBytes(current->path, &identity);
             const auto size = bytes ? readJpegSize(*bytes) : std::nullopt;
             const JpegLook look = size ? readJpegLook(*bytes, upright) : JpegLook {};
             bool partial = false;
@@ -47,8 +43,8 @@ void ReadAhead::start(const QString &path, int denominator, QImage buffer, bool 
                     look.orientation, buffer, {}, nullptr, &current->stop, &partial))
                 return;
             markColorSpace(buffer, look);
-            current->result
-                = Decoded {std::move(*bytes), look.shownSize(*size), std::move(buffer), partial};
+            current->result = Decoded {
+                std::move(*bytes), look.shownSize(*size), std::move(buffer), partial, identity};
         });
     next->done = task->get_future().share();
     job = next;
@@ -67,8 +63,8 @@ std::optional<ReadAhead::Decoded> ReadAhead::take(const QString &path, int denom
     const std::shared_ptr<Job> taken = std::move(job);
     job.reset();
     taken->done.wait(); // the latest job is never cleared from the queue
-    const QFileInfo now(path);
-    if (!taken->result || now.size() != taken->size || now.lastModified() != taken->modified)
+    // Replaced, changed or made a link to another file since: not this one's.
+    if (!taken->result || fileIdentity(path) != taken->result->identity)
         return std::nullopt;
     return std::move(taken->result);
 }

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "system/fileattributes.h"
+
 #include <QByteArray>
-#include <QDateTime>
 #include <QImage>
 #include <QString>
 #include <QThreadPool>
@@ -21,6 +22,7 @@ public:
         QSize fullSize; // from its header
         QImage image; // at the scale asked for
         bool partial = false; // its data ended early or broke off
+        FileIdentity identity; // of the file read, as it was opened
     };
 
     ReadAhead();
@@ -31,10 +33,11 @@ public:
     // (upright by its tag when `upright`); fullSize is then the upright one.
     void start(const QString &path, int denominator, QImage buffer, bool upright = true);
     bool holds(const QString &path, int denominator) const;
-    // The picture read ahead for this file and scale, when the file is still
-    // as it was read; waits for a decode that is under way rather than
-    // decoding again. nullopt otherwise, and whenever the decode failed: the
-    // caller reads the file itself and reports it as usual.
+    // The picture read ahead for this file and scale, when the path still
+    // leads to the file read, unchanged (its identity); waits for a decode
+    // that is under way rather than decoding again. nullopt otherwise, and
+    // whenever the decode failed: the caller reads the file itself and
+    // reports it as usual.
     std::optional<Decoded> take(const QString &path, int denominator);
     // Gives up what was read ahead and hands back its buffer, for work that
     // needs one more than the read-ahead is worth (a turn of a large photo).
@@ -46,8 +49,6 @@ private:
     struct Job {
         QString path;
         int denominator = 8;
-        qint64 size = -1;
-        QDateTime modified;
         std::optional<Decoded> result;
         std::shared_future<void> done;
         std::atomic<bool> stop {false}; // no one will take it: give up the decode

@@ -40,12 +40,13 @@ bool isJpegKind(const QString &kind)
 }
 
 // A JPEG photo the user turned is written from its own compressed data,
-// read afresh as every turn reads it, so nothing of the photo is lost.
+// read afresh as every turn reads it, so nothing of the photo is lost; only
+// from the file that was shown, never from another put in its place.
 std::optional<QByteArray> fileData(const TFormPreViews::ShownFile &from, const QString &toKind)
 {
     if (from.turn == 0 || !isJpegKind(from.kind) || !isJpegKind(toKind))
         return pictureFileData(from.picture, toKind);
-    const auto original = readJpegFileBytes(from.path);
+    const auto original = readJpegFileBytesOf(from.path, *from.identity);
     if (!original)
         return std::nullopt;
     const int orientation = from.upright ? readExifOrientation(*original).value : 1;
@@ -69,6 +70,7 @@ TFormPreViews::ShownFile TFormPreViews::shownFileNow(const QString &name) const
     if (isJpegKind(shown.kind) && shown.picture.kind == Picture::Kind::Bitmap)
         shown.turn = RotatedDegrees;
     shown.upright = mainForm->ExifRotate;
+    shown.identity = shownIdentity;
     return shown;
 }
 
@@ -146,15 +148,26 @@ void TFormPreViews::WritePicture(
             return;
     }
 
+    // The file shown may have been replaced since, or a link put in its
+    // place: saved over itself, the picture would go into whatever the name
+    // leads to now, and a turn would be read from another photo.
+    const bool stillShownFile = From.identity && fileIdentity(From.path) == From.identity;
+    // Over the shown file itself, it must still be that file when the new
+    // one takes its place.
+    const bool overItself = target.absoluteFilePath() == QFileInfo(From.path).absoluteFilePath();
     bool written = false;
     // Encoding and writing a large picture take a while.
-    if (const BusyCursor busy; const auto data = fileData(From, ToKind)) {
-        // A read-only target is made writable first; if it stays read-only
-        // the write below refuses it and the failure is reported.
-        if (target.isFile())
-            setNormalAttributes(Target);
-        written = writeFileAtomically(
-            Target, [&](QIODevice &device) { return PictureDataWriter(device, *data); });
+    if (const BusyCursor busy; stillShownFile) {
+        if (const auto data = fileData(From, ToKind)) {
+            // A read-only target is made writable first; if it stays
+            // read-only the write below refuses it and the failure is
+            // reported.
+            if (target.isFile())
+                setNormalAttributes(Target);
+            written = writeFileAtomically(
+                Target, [&](QIODevice &device) { return PictureDataWriter(device, *data); },
+                overItself ? &*From.identity : nullptr);
+        }
     }
     if (!written) {
         reportWriteFailure();

@@ -69,6 +69,17 @@ std::optional<QImage> readIconImage(QIODevice *device, QSize box)
     return chosen;
 }
 
+// Gives the identity of an opened file, when asked; false when it has none.
+bool noteIdentity(const QFile &file, FileIdentity *identity)
+{
+    if (!identity)
+        return true;
+    const auto opened = openFileIdentity(file.handle());
+    if (opened)
+        *identity = *opened;
+    return opened.has_value();
+}
+
 } // namespace
 
 std::optional<QByteArray> readFileBytes(const QString &path)
@@ -79,21 +90,36 @@ std::optional<QByteArray> readFileBytes(const QString &path)
     return readPictureBytes(*file, kMaxPictureFileBytes);
 }
 
-std::optional<QByteArray> readJpegFileBytes(const QString &path)
+std::optional<QByteArray> readJpegFileBytes(const QString &path, FileIdentity *identity)
 {
     const auto file = openPictureFile(path);
-    const auto size = file ? readJpegFileSize(*file) : std::nullopt;
+    if (!file || !noteIdentity(*file, identity))
+        return std::nullopt;
+    const auto size = readJpegFileSize(*file);
     if (!size)
         return std::nullopt;
     return readPictureBytes(*file, jpegFileBytesBound(*size));
 }
 
-std::optional<QImage> readBitmapFile(const QString &path)
+std::optional<QByteArray> readJpegFileBytesOf(const QString &path, const FileIdentity &expected)
+{
+    const auto file = openPictureFile(path);
+    if (!file || openFileIdentity(file->handle()) != expected)
+        return std::nullopt;
+    const auto size = readJpegFileSize(*file);
+    auto bytes = size ? readPictureBytes(*file, jpegFileBytesBound(*size)) : std::nullopt;
+    // Written to while it was read, the bytes may be half old, half new.
+    if (!bytes || openFileIdentity(file->handle()) != expected)
+        return std::nullopt;
+    return bytes;
+}
+
+std::optional<QImage> readBitmapFile(const QString &path, FileIdentity *identity)
 {
     // The reader reads no more of the file than its header claims, and
     // bitmapClaimsMoreThanItHolds bounds that claim by the file's size.
     const auto file = openPictureFile(path);
-    if (!file)
+    if (!file || !noteIdentity(*file, identity))
         return std::nullopt;
     if (bitmapClaimsMoreThanItHolds(file->peek(kBitmapHeaderBytes), file->size()))
         return std::nullopt;
@@ -103,10 +129,10 @@ std::optional<QImage> readBitmapFile(const QString &path)
     return image;
 }
 
-std::optional<Picture> readIconFile(const QString &path, QSize box)
+std::optional<Picture> readIconFile(const QString &path, QSize box, FileIdentity *identity)
 {
     const auto file = openPictureFile(path);
-    if (!file)
+    if (!file || !noteIdentity(*file, identity))
         return std::nullopt;
     const QByteArray header = file->peek(kIconHeaderBytes);
     if (!startsAsIcon(header))

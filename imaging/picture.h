@@ -1,5 +1,7 @@
 #pragma once
 
+#include "system/fileattributes.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QString>
@@ -27,8 +29,14 @@ std::optional<QByteArray> readFileBytes(const QString &path);
 // Reads a JPEG file whole only once its header, read first, is one the
 // decoder takes and the file is no larger than jpegFileBytesBound allows
 // for the size it claims: a large file that is no picture costs a few bytes
-// of reading before it is refused.
-std::optional<QByteArray> readJpegFileBytes(const QString &path);
+// of reading before it is refused. `identity`, when given, gets the
+// identity of the file read, taken as it was opened, before reading: a
+// change made while it is read shows as a change.
+std::optional<QByteArray> readJpegFileBytes(const QString &path, FileIdentity *identity = nullptr);
+// The same, only while `path` leads to the file `expected` names and that
+// file stays unchanged while it is read: nullopt when it is another file
+// now (replaced, or a link put in its place) or was changed meanwhile.
+std::optional<QByteArray> readJpegFileBytesOf(const QString &path, const FileIdentity &expected);
 
 // Windows bitmap and icon files, read with the format forced, so a file of
 // another kind is refused rather than guessed. A bitmap that claims more
@@ -36,8 +44,10 @@ std::optional<QByteArray> readJpegFileBytes(const QString &path);
 // only when it starts as one and its size is within what its directory
 // says (iconFileBytesBound). Each file is opened by openPictureFile.
 // A bitmap is read opaque, its colours as stored: it looks the same shown,
-// turned, saved or copied, none of which keeps transparency.
-std::optional<QImage> readBitmapFile(const QString &path);
+// turned, saved or copied, none of which keeps transparency. `identity`,
+// when given, gets the file's as readJpegFileBytes gives it.
+std::optional<QImage> readBitmapFile(const QString &path, FileIdentity *identity = nullptr);
 // Of an icon file's images, the largest that fits `box`, or the smallest
 // when none does; with an empty box the first, as the reader gives it.
-std::optional<Picture> readIconFile(const QString &path, QSize box = QSize());
+std::optional<Picture> readIconFile(
+    const QString &path, QSize box = QSize(), FileIdentity *identity = nullptr);

@@ -47,7 +47,7 @@ int createTemporary(const QString &folder, QByteArray &name)
 // Puts the data in place of `target`: filled, on the disk, then renamed
 // over it. Returns false, with the temporary gone, when any step fails.
 bool fillAndReplace(int fd, const QByteArray &temporary, const QString &target,
-    const std::function<bool(QIODevice &)> &fill)
+    const std::function<bool(QIODevice &)> &fill, const FileIdentity *replaces)
 {
     // The new file keeps the permissions of the one it replaces; a new one
     // gets the user's usual ones (0666 less the umask, from the open).
@@ -62,13 +62,18 @@ bool fillAndReplace(int fd, const QByteArray &temporary, const QString &target,
     if (!fill(file) || !file.flush() || ::fsync(fd) != 0)
         return false;
     file.close();
+    if (replaces && fileIdentity(target) != *replaces)
+        return false;
     return ::rename(temporary.constData(), QFile::encodeName(target).constData()) == 0;
 }
 } // namespace
 
-bool writeFileAtomically(const QString &path, const std::function<bool(QIODevice &)> &fill)
+bool writeFileAtomically(
+    const QString &path, const std::function<bool(QIODevice &)> &fill, const FileIdentity *replaces)
 {
     const QString target = finalTarget(path);
+    if (replaces && fileIdentity(target) != *replaces)
+        return false;
     const QFileInfo existing(target);
     if (existing.isDir() || (existing.isFile() && isReadOnlyFile(target)))
         return false;
@@ -77,7 +82,7 @@ bool writeFileAtomically(const QString &path, const std::function<bool(QIODevice
     const int fd = createTemporary(existing.absolutePath(), temporary);
     if (fd < 0)
         return false;
-    const bool done = fillAndReplace(fd, temporary, target, fill);
+    const bool done = fillAndReplace(fd, temporary, target, fill, replaces);
     ::close(fd);
     if (!done)
         ::unlink(temporary.constData());

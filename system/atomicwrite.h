@@ -1,5 +1,7 @@
 #pragma once
 
+#include "system/fileattributes.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -17,8 +19,13 @@ class QIODevice;
 // folder that no longer exists is not made again. A symbolic link is kept:
 // the file it leads to is replaced. The device `fill` writes to is named
 // (objectName) after the file it will become.
+// With `replaces`, the file the write replaces (links followed) must be the
+// one it names: checked before anything is written and again once the new
+// file is on the disk, right before it takes that file's place; when the
+// name leads to another file by then, nothing changes and the write fails.
 // Returns true when the new file is in place.
-bool writeFileAtomically(const QString &path, const std::function<bool(QIODevice &)> &fill);
+bool writeFileAtomically(const QString &path, const std::function<bool(QIODevice &)> &fill,
+    const FileIdentity *replaces = nullptr);
 
 // The ordinary filler: all of `bytes`, or false.
 bool writeWhole(QIODevice &device, const QByteArray &bytes);

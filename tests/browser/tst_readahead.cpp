@@ -10,12 +10,26 @@
 #include <QListWidget>
 #include <QTest>
 
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+
 namespace {
 QByteArray solidJpeg(QColor colour, QSize size = QSize(64, 48))
 {
     QImage image(size, QImage::Format_RGB32);
     image.fill(colour);
     return *encodeJpeg(image);
+}
+
+// Gives `path` the modification time of `from` to the nanosecond.
+bool sameTime(const QString &path, const QString &from)
+{
+    struct stat stamp { };
+    if (::stat(QFile::encodeName(from).constData(), &stamp) != 0)
+        return false;
+    const struct timespec times[2] = {stamp.st_atim, stamp.st_mtim};
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
 }
 } // namespace
 
@@ -29,6 +43,8 @@ private slots:
     void fileChangedAfterItsReadAheadIsShownAsItIsNow();
     void followsTheDirectionAndTheScale();
     void turnTakesTheBufferReadAhead();
+    void anotherFilePutInPlaceIsShownAsItIs_data();
+    void anotherFilePutInPlaceIsShownAsItIs();
 
 private:
     QString path(int index) const
@@ -66,13 +82,12 @@ void TstReadAhead::stepShowsThePictureReadAhead()
     readAheadNow();
     QVERIFY(browser->readAhead->holds(path(1), 1));
     // The file is not read again: bytes of no picture, of the same size and
-    // time, would be reported if it were.
-    const QDateTime stamp = QFileInfo(path(1)).lastModified();
+    // time, in the same file, would be reported if it were.
+    struct stat stamp { };
+    QCOMPARE(::stat(QFile::encodeName(path(1)).constData(), &stamp), 0);
     BrowserFixture::writeFile(path(1), QByteArray(solidJpeg(Qt::green).size(), 'x'));
-    QFile file(path(1));
-    QVERIFY(file.open(QIODevice::ReadWrite));
-    QVERIFY(file.setFileTime(stamp, QFileDevice::FileModificationTime));
-    file.close();
+    const struct timespec times[2] = {stamp.st_atim, stamp.st_mtim};
+    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path(1)).constData(), times, 0), 0);
     fixture->form->SpeedButton8Click(nullptr);
     QVERIFY(fixture->box->shown().isEmpty());
     QCOMPARE(browser->ListBox1->currentRow(), 1);
@@ -126,6 +141,58 @@ void TstReadAhead::turnTakesTheBufferReadAhead()
     QCOMPARE(browser->RotatedBitmap.size(), QSize(48, 64));
     fixture->form->SpeedButton8Click(nullptr); // read anew
     QCOMPARE(shown(), *decodeJpeg(solidJpeg(Qt::green), 1));
+}
+
+void TstReadAhead::anotherFilePutInPlaceIsShownAsItIs_data()
+{
+    QTest::addColumn<bool>("readAheadFirst"); // or shown, then shown again unchanged
+    QTest::addColumn<bool>("link"); // or renamed into its place
+    QTest::newRow("read ahead, then a link in its place") << true << true;
+    QTest::newRow("read ahead, then another file renamed over it") << true << false;
+    QTest::newRow("shown, then a link in its place") << false << true;
+    QTest::newRow("shown, then another file renamed over it") << false << false;
+}
+
+// Another photo of the same size and time put where a photo was read: what
+// is shown is the photo the name leads to now, never the one read before,
+// which a save would otherwise write over it.
+void TstReadAhead::anotherFilePutInPlaceIsShownAsItIs()
+{
+    QFETCH(bool, readAheadFirst);
+    QFETCH(bool, link);
+    const int index = readAheadFirst ? 1 : 0;
+    QByteArray own = solidJpeg(readAheadFirst ? Qt::green : Qt::red);
+    QByteArray other = solidJpeg(Qt::magenta);
+    // Of one size, by bytes after the end of the picture.
+    own.append(qMax<qsizetype>(0, other.size() - own.size()), '\0');
+    other.append(qMax<qsizetype>(0, own.size() - other.size()), '\0');
+    BrowserFixture::writeFile(path(index), own);
+    const QString twin = QDir(folder->path()).filePath(QStringLiteral("other/twin.jpg"));
+    QVERIFY(QDir(folder->path()).mkdir(QStringLiteral("other")));
+    BrowserFixture::writeFile(twin, other);
+    QVERIFY(sameTime(twin, path(index)));
+    browser->ListBox1Click(browser->ListBox1);
+    QCOMPARE(shown(), *decodeJpeg(solidJpeg(Qt::red), 1));
+    if (readAheadFirst) {
+        readAheadNow();
+        QVERIFY(browser->readAhead->holds(path(1), 1));
+    }
+
+    if (link) {
+        QVERIFY(QFile::remove(path(index)));
+        QVERIFY(QFile::link(twin, path(index)));
+    } else {
+        QCOMPARE(::rename(QFile::encodeName(twin).constData(),
+                     QFile::encodeName(path(index)).constData()),
+            0);
+    }
+    if (readAheadFirst)
+        fixture->form->SpeedButton8Click(nullptr);
+    else
+        browser->Redisplay(); // as a mode switch or a resize shows it again
+    QCOMPARE(browser->ListBox1->currentRow(), index);
+    QVERIFY(fixture->box->shown().isEmpty());
+    QCOMPARE(shown(), *decodeJpeg(solidJpeg(Qt::magenta), 1));
 }
 
 QTEST_MAIN(TstReadAhead)

@@ -27,6 +27,10 @@
 
 #include <turbojpeg.h>
 
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+
 namespace {
 const QRgb red = qRgb(255, 0, 0), blue = qRgb(0, 0, 255);
 
@@ -129,6 +133,16 @@ QByteArray contents(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// Gives `path` the modification time of `from` to the nanosecond.
+bool sameTime(const QString &path, const QString &from)
+{
+    struct stat stamp { };
+    if (::stat(QFile::encodeName(from).constData(), &stamp) != 0)
+        return false;
+    const struct timespec times[2] = {stamp.st_atim, stamp.st_mtim};
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+}
+
 // Every entry under a folder, hidden ones included, with its bytes.
 QMap<QString, QByteArray> everything(const QString &folder)
 {
@@ -194,6 +208,9 @@ private slots:
     void turnedPhotoKeepsItsPreviewAlongside();
     void turnOfADamagedJpegIsNotWritten_data();
     void turnOfADamagedJpegIsNotWritten();
+    void aFileReplacedSinceItWasShownIsNotSaved_data();
+    void aFileReplacedSinceItWasShownIsNotSaved();
+    void aLinkShownAsSuchIsSavedThroughIt();
 
 private:
     QString path(const QString &name) const { return QDir(folder->path()).filePath(name); }
@@ -1143,7 +1160,8 @@ void TstSave::turnedJpegIsTurnedWithoutLoss()
     const QByteArray expected = turboTransform(seenFrom, op);
     QVERIFY(!expected.isEmpty());
     const ShownFile from {path(QStringLiteral("p.jpg")), QStringLiteral("JPG"),
-        Picture::bitmap(decodeJpeg(expected, 1).value()), turn, upright};
+        Picture::bitmap(decodeJpeg(expected, 1).value()), turn, upright,
+        fileIdentity(path(QStringLiteral("p.jpg")))};
 
     const QString target
         = path(toKind == u"JPG" ? QStringLiteral("p.jpg") : QStringLiteral("q.jpeg"));
@@ -1191,8 +1209,8 @@ void TstSave::raggedSizeIsTurnedByItsTag()
     BrowserFixture::writeFile(path(QStringLiteral("p.jpg")), original);
     openFolder();
     const QImage seen = uprightPicture.transformed(QTransform().rotate(turn));
-    const ShownFile from {
-        path(QStringLiteral("p.jpg")), QStringLiteral("JPG"), Picture::bitmap(seen), turn, upright};
+    const ShownFile from {path(QStringLiteral("p.jpg")), QStringLiteral("JPG"),
+        Picture::bitmap(seen), turn, upright, fileIdentity(path(QStringLiteral("p.jpg")))};
 
     browser->WritePicture(from, QStringLiteral("JPG"), path(QStringLiteral("p.jpg")));
     // Not an error: nothing is said.
@@ -1261,8 +1279,8 @@ void TstSave::turnedPhotoKeepsItsPreviewAlongside()
     BrowserFixture::writeFile(path(QStringLiteral("p.jpg")), original);
     openFolder();
     const QImage seen = uprightPicture.transformed(QTransform().rotate(turn));
-    const ShownFile from {
-        path(QStringLiteral("p.jpg")), QStringLiteral("JPG"), Picture::bitmap(seen), turn, true};
+    const ShownFile from {path(QStringLiteral("p.jpg")), QStringLiteral("JPG"),
+        Picture::bitmap(seen), turn, true, fileIdentity(path(QStringLiteral("p.jpg")))};
 
     browser->WritePicture(from, QStringLiteral("JPG"), path(QStringLiteral("p.jpg")));
     QVERIFY(fixture->box->shown().isEmpty());
@@ -1310,12 +1328,115 @@ void TstSave::turnOfADamagedJpegIsNotWritten()
     BrowserFixture::writeFile(path(QStringLiteral("p.jpg")), damaged);
     const auto before = everything(folder->path());
     const ShownFile from {path(QStringLiteral("p.jpg")), QStringLiteral("JPG"),
-        Picture::bitmap(browser->RotatedBitmap), 90, true};
+        Picture::bitmap(browser->RotatedBitmap), 90, true,
+        fileIdentity(path(QStringLiteral("p.jpg")))};
 
     browser->WritePicture(from, QStringLiteral("JPG"), path(target));
     QCOMPARE(fixture->box->texts(QStringLiteral("message")), QStringList {kWriteFailed});
     QVERIFY(written.isEmpty());
     QCOMPARE(everything(folder->path()), before);
+}
+
+void TstSave::aFileReplacedSinceItWasShownIsNotSaved_data()
+{
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("replacement"); // "link", "photo" or "same stamp"
+    QTest::addColumn<bool>("turned");
+    QTest::addColumn<int>("command"); // 1 save, 2 save as
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("filterIndex");
+    const QString jpg = QStringLiteral("p.jpg");
+    QTest::newRow("made a link to another photo, saved over itself")
+        << jpg << QStringLiteral("link") << false << 1 << jpg << 0;
+    QTest::newRow("turned, made a link to another photo, saved over itself")
+        << jpg << QStringLiteral("link") << true << 1 << jpg << 0;
+    QTest::newRow("replaced by another photo, saved over itself")
+        << jpg << QStringLiteral("photo") << false << 1 << jpg << 0;
+    QTest::newRow("turned, replaced by another photo, saved over itself")
+        << jpg << QStringLiteral("photo") << true << 1 << jpg << 0;
+    QTest::newRow("replaced by another photo, saved as a copy")
+        << jpg << QStringLiteral("photo") << false << 2 << QStringLiteral("copy") << 1;
+    QTest::newRow("turned, replaced by another photo, saved as a copy")
+        << jpg << QStringLiteral("photo") << true << 2 << QStringLiteral("copy") << 2;
+    QTest::newRow("replaced by another photo, saved as a bitmap")
+        << jpg << QStringLiteral("photo") << false << 2 << QStringLiteral("copy") << 3;
+    QTest::newRow("replaced by a photo of the same size and time")
+        << jpg << QStringLiteral("same stamp") << false << 1 << jpg << 0;
+    QTest::newRow("bitmap made a link to another picture")
+        << QStringLiteral("p.bmp") << QStringLiteral("link") << false << 1
+        << QStringLiteral("p.bmp") << 0;
+    QTest::newRow("icon made a link to another icon")
+        << QStringLiteral("p.ico") << QStringLiteral("link") << false << 1
+        << QStringLiteral("p.ico") << 0;
+}
+
+// Another program puts another file, or a link to one, where the shown
+// file was: what the user saw is not that file's, so nothing is written,
+// neither over the file the name leads to now nor from it.
+void TstSave::aFileReplacedSinceItWasShownIsNotSaved()
+{
+    QFETCH(QString, shown);
+    QFETCH(QString, replacement);
+    QFETCH(bool, turned);
+    QFETCH(int, command);
+    QFETCH(QString, typed);
+    QFETCH(int, filterIndex);
+
+    const QString kind = QFileInfo(shown).suffix();
+    write(shown, QSize(64, 48));
+    QVERIFY(QDir(folder->path()).mkdir(QStringLiteral("other")));
+    const QString victim = path(QStringLiteral("other/v.") + kind);
+    write(QStringLiteral("other/v.") + kind, QSize(32, 24));
+    openFolder();
+    QVERIFY(browser->showsCurrentFile());
+    if (turned)
+        fixture->form->SpeedButton6Click(fixture->form->SpeedButton4);
+
+    if (replacement == u"link") {
+        QVERIFY(QFile::remove(path(shown)));
+        QVERIFY(QFile::link(victim, path(shown)));
+    } else if (replacement == u"photo") {
+        write(shown, QSize(40, 30));
+    } else {
+        // Another file of the same size and time renamed into its place:
+        // only where it lives tells it apart.
+        QByteArray other = contents(path(shown));
+        other[other.size() - 10] = char(other[other.size() - 10] ^ 0x55);
+        BrowserFixture::writeFile(path(QStringLiteral("new.tmp")), other);
+        QVERIFY(sameTime(path(QStringLiteral("new.tmp")), path(shown)));
+        QCOMPARE(::rename(QFile::encodeName(path(QStringLiteral("new.tmp"))).constData(),
+                     QFile::encodeName(path(shown)).constData()),
+            0);
+    }
+    const auto before = everything(folder->path());
+
+    answer(path(typed), filterIndex);
+    if (command == 1)
+        browser->Save1Click(nullptr);
+    else
+        browser->Save2Click(nullptr);
+    QCOMPARE(fixture->box->texts(QStringLiteral("message")), QStringList {kWriteFailed});
+    QVERIFY(written.isEmpty());
+    QCOMPARE(everything(folder->path()), before);
+    QCOMPARE(QFileInfo(path(shown)).isSymLink(), replacement == u"link");
+}
+
+// A link that was the shown file when it was shown is saved as ever: the
+// photo it leads to is replaced, and the link stays.
+void TstSave::aLinkShownAsSuchIsSavedThroughIt()
+{
+    QVERIFY(QDir(folder->path()).mkdir(QStringLiteral("other")));
+    write(QStringLiteral("other/v.jpg"), QSize(64, 48));
+    QVERIFY(QFile::link(path(QStringLiteral("other/v.jpg")), path(QStringLiteral("p.jpg"))));
+    openFolder();
+    fixture->form->SpeedButton6Click(fixture->form->SpeedButton4);
+
+    answer(path(QStringLiteral("p.jpg")));
+    browser->Save1Click(nullptr);
+    QCOMPARE(fixture->box->texts(QStringLiteral("message")), QStringList());
+    QVERIFY(QFileInfo(path(QStringLiteral("p.jpg"))).isSymLink());
+    QCOMPARE(decodeJpeg(contents(path(QStringLiteral("other/v.jpg"))), 1).value_or(QImage()).size(),
+        QSize(48, 64));
 }
 
 QTEST_MAIN(TstSave)

@@ -45,6 +45,8 @@ private slots:
     void everyLegalNameIsWritten_data();
     void everyLegalNameIsWritten();
     void aLinkStaysALink();
+    void replacesOnlyTheFileNamed_data();
+    void replacesOnlyTheFileNamed();
     void normalAttributes();
     void deletion();
     void bitmapsHave24Bits_data();
@@ -160,6 +162,62 @@ void TstFileWrites::aLinkStaysALink()
     QCOMPARE(contents(target), QByteArray("new"));
     QCOMPARE(entries(dir.path()),
         (QStringList {QStringLiteral("link.jpg"), QStringLiteral("photo.jpg")}));
+}
+
+void TstFileWrites::replacesOnlyTheFileNamed_data()
+{
+    QTest::addColumn<QString>("when"); // "before" the write, "while" it is written
+    QTest::addColumn<bool>("link"); // a link put in its place, or another file
+    QTest::newRow("replaced before") << QStringLiteral("before") << false;
+    QTest::newRow("made a link before") << QStringLiteral("before") << true;
+    QTest::newRow("replaced while written") << QStringLiteral("while") << false;
+    QTest::newRow("made a link while written") << QStringLiteral("while") << true;
+    QTest::newRow("unchanged") << QString() << false;
+}
+
+// The file a write is to replace is named by its identity: once the name
+// leads to another file, nothing is written there.
+void TstFileWrites::replacesOnlyTheFileNamed()
+{
+    QFETCH(QString, when);
+    QFETCH(bool, link);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.jpg"));
+    const QString other = dir.filePath(QStringLiteral("other.jpg"));
+    put(path, "the photo shown");
+    put(other, "another photo");
+    const auto shown = fileIdentity(path);
+    QVERIFY(shown);
+    const auto replace = [&] {
+        QVERIFY(QFile::remove(path));
+        if (link)
+            QVERIFY(QFile::link(other, path));
+        else
+            put(path, "a new photo");
+    };
+    if (when == u"before")
+        replace();
+    const QStringList names = entries(dir.path());
+
+    const bool done = writeFileAtomically(
+        path,
+        [&](QIODevice &device) {
+            if (when == u"while")
+                replace();
+            return writeWhole(device, "written");
+        },
+        &*shown);
+    QCOMPARE(done, when.isEmpty());
+    if (done) {
+        QCOMPARE(contents(path), QByteArray("written"));
+        return;
+    }
+    // The file the name leads to now is left as it is, and no temporary
+    // file stays behind.
+    QCOMPARE(contents(path), link ? QByteArray("another photo") : QByteArray("a new photo"));
+    QCOMPARE(contents(other), QByteArray("another photo"));
+    QCOMPARE(QFileInfo(path).isSymLink(), link);
+    QCOMPARE(entries(dir.path()), names);
 }
 
 void TstFileWrites::normalAttributes()
