@@ -9,6 +9,41 @@
 namespace {
 constexpr unsigned char kApp2 = 0xe2;
 const QByteArrayView kSignature("ICC_PROFILE\0", 12);
+
+// The number of components of a JPEG's frame; 0 when no frame header is
+// found before the first scan.
+int frameComponents(QByteArrayView jpeg)
+{
+    int components = 0;
+    forEachJpegSegment(jpeg, [&](unsigned char code, QByteArrayView body, qsizetype) {
+        // SOF0 to SOF15, but for the tables DHT, DAC and the reserved JPG.
+        const bool frame
+            = code >= 0xc0 && code <= 0xcf && code != 0xc4 && code != 0xc8 && code != 0xcc;
+        if (!frame)
+            return true;
+        if (body.size() >= 6)
+            components = static_cast<unsigned char>(body[5]);
+        return false;
+    });
+    return components;
+}
+
+// The colour space a profile must describe (its header's bytes 16 to 19)
+// to be applied to the decoded pixels of a picture of `components`: a
+// colour picture (YCbCr or RGB) takes an RGB profile, a grey one a grey
+// profile. CMYK pictures are converted to RGB without a profile, so none
+// fits them.
+QByteArrayView fittingColorSpace(int components)
+{
+    switch (components) {
+    case 1:
+        return "GRAY";
+    case 3:
+        return "RGB ";
+    default:
+        return {};
+    }
+}
 } // namespace
 
 QByteArray readIccProfile(QByteArrayView jpeg)
@@ -50,6 +85,11 @@ QColorSpace embeddedColorSpace(QByteArrayView jpeg)
 {
     const QByteArray profile = readIccProfile(jpeg);
     if (profile.isEmpty())
+        return {};
+    // A profile of another colour model (a grey one in a colour photo) would
+    // shift every colour: such a file is damaged, and shown as stored.
+    const QByteArrayView model = fittingColorSpace(frameComponents(jpeg));
+    if (model.isEmpty() || profile.size() < 20 || QByteArrayView(profile).sliced(16, 4) != model)
         return {};
     const QColorSpace space = QColorSpace::fromIccProfile(profile);
     if (!space.isValid() || space == QColorSpace(QColorSpace::SRgb))

@@ -13,7 +13,10 @@ QByteArray readIccProfile(QByteArrayView jpeg);
 
 // The colour space a JPEG's pixels are in by its embedded profile; invalid
 // (meaning sRGB, as for every other picture) when it has none, when the
-// profile cannot be read as an RGB one, or when it is sRGB already.
+// profile cannot be read, when it is sRGB already, or when its colour space
+// is not the picture's: an RGB profile only for a colour (YCbCr or RGB)
+// picture, a grey one only for a greyscale picture, none for CMYK, whose
+// pixels are converted without one. The frame header must lie in `jpeg`.
 QColorSpace embeddedColorSpace(QByteArrayView jpeg);
 
 // Whether drawing `image` needs its colours converted to sRGB first.

@@ -3,13 +3,33 @@
 // the bytes, and setting it there in place reads back. The camera's preview
 // it finds lies within the bytes and starts as a JPEG does, and turning it
 // as a save does changes only the Exif marker and leaves a preview that
-// still lies within the bytes, or none.
+// still lies within the bytes, or none. The look read with them takes the
+// same orientation, and an embedded profile only when it describes the
+// picture's colour model.
 #include "fuzzcheck.h"
 
 #include "imaging/exiforientation.h"
+#include "imaging/iccprofile.h"
+#include "imaging/jpeglook.h"
+#include "imaging/jpegmarkers.h"
 #include "imaging/previewturn.h"
 
 #include <QByteArray>
+
+namespace {
+// The components of the first frame header, read on its own.
+int frameComponents(QByteArrayView bytes)
+{
+    int components = 0;
+    forEachJpegSegment(bytes, [&](unsigned char code, QByteArrayView body, qsizetype) {
+        if (code < 0xc0 || code > 0xcf || code == 0xc4 || code == 0xc8 || code == 0xcc)
+            return true;
+        components = body.size() >= 6 ? int(static_cast<unsigned char>(body[5])) : 0;
+        return false;
+    });
+    return components;
+}
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
@@ -37,6 +57,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         require(preview.offset == -1, "no preview, yet an offset");
     }
     const ExifOrientation read = readExifOrientation(bytes);
+    const JpegLook look = readJpegLook(bytes, true);
+    require(look.orientation == read.value, "the look takes another orientation");
+    if (look.colorSpace.isValid()) {
+        const QByteArray model = readIccProfile(bytes).mid(16, 4);
+        noteOutcome("profile " + model);
+        const int components = frameComponents(bytes);
+        require((model == "RGB " && components == 3) || (model == "GRAY" && components == 1),
+            "a profile applied to a picture of another colour model");
+    }
     noteOutcome(QByteArray::number(read.value)
         + (read.offset < 0       ? "-"
                 : read.bigEndian ? "M"

@@ -123,4 +123,42 @@ QByteArray bitmapClaim(QSize claimed, int bitsPerPixel, int dataBytes, Coding co
     return out + palette + QByteArray(dataBytes, '\0');
 }
 
+QByteArray greyIccProfile()
+{
+    const auto put32 = [](QByteArray &out, quint32 value) {
+        appendBigEndian16(out, int(value >> 16));
+        appendBigEndian16(out, int(value & 0xffff));
+    };
+    const auto fixed = [](double value) { return quint32(qint32(value * 65536.0 + 0.5)); };
+    QByteArray white("XYZ \0\0\0\0", 8);
+    for (const double d50 : {0.9642, 1.0, 0.8249})
+        put32(white, fixed(d50));
+    QByteArray curve("curv\0\0\0\0", 8);
+    put32(curve, 1);
+    appendBigEndian16(curve, 0x01cd); // gamma 1.8 as u8Fixed8
+    const quint32 tags = 128 + 4 + 2 * 12;
+    QByteArray table;
+    put32(table, 2);
+    table += "wtpt";
+    put32(table, tags);
+    put32(table, quint32(white.size()));
+    table += "kTRC";
+    put32(table, tags + quint32(white.size()));
+    put32(table, quint32(curve.size()));
+    const QByteArray body = table + white + curve;
+    QByteArray header;
+    put32(header, 128 + quint32(body.size()));
+    put32(header, 0); // no preferred CMM
+    put32(header, 0x04300000); // version 4.3
+    header += "mntrGRAYXYZ ";
+    header += QByteArray(12, '\0'); // date
+    header += "acsp";
+    header += QByteArray(24, '\0'); // platform, flags, maker, model, attributes
+    put32(header, 0); // perceptual
+    for (const double d50 : {0.9642, 1.0, 0.8249})
+        put32(header, fixed(d50));
+    header += QByteArray(128 - header.size(), '\0');
+    return header + body;
+}
+
 } // namespace hostile

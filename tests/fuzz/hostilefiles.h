@@ -33,4 +33,9 @@ enum class Coding { None = 0, RunLength8 = 1, RunLength4 = 2 };
 QByteArray bitmapClaim(
     QSize claimed, int bitsPerPixel, int dataBytes, Coding coding = Coding::None);
 
+// A small, valid ICC profile of a grey colour space (gamma 1.8, D50 white):
+// right for a greyscale picture, a shift of every colour if applied to a
+// colour one.
+QByteArray greyIccProfile();
+
 } // namespace hostile

@@ -8,7 +8,8 @@
 //         DIR/exif/*.jpg: damaged and hostile Exif blocks the reader must
 //         read without reading outside their marker, as 1 where damaged
 //         (an Orientation stored as LONG is read as the common readers
-//         read it); DIR/thumbnail/*.png:
+//         read it), and ICC profiles of another colour model than their
+//         picture's, never applied; DIR/thumbnail/*.png:
 //         the shared thumbnail cache's entries, current and hostile
 //
 // Every file is made here, from pictures drawn here.
@@ -16,6 +17,7 @@
 #include "support/metadatafiles.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -496,6 +498,15 @@ void writeExifRegressions(const Writer &put)
         + 256 * qsizetype(quint8(manyEntries[nextPointer + 1]));
     putLittleEndian(manyEntries, ifd1, 0xffff, 2);
     put("ifd1-huge-entry-count.jpg", withMarkers(plain, jpegMarker(0xe1, manyEntries)));
+
+    // Profiles of another colour model than the picture's: never applied.
+    put("grey-profile-in-colour-photo.jpg", withIccProfile(plain, hostile::greyIccProfile()));
+    put("rgb-profile-in-grey-photo.jpg",
+        withIccProfile(writeJpeg(drawing(QSize(16, 8)), JpegOptions().gray()),
+            QColorSpace(QColorSpace::DisplayP3).iccProfile()));
+    put("grey-profile-in-grey-photo.jpg",
+        withIccProfile(
+            writeJpeg(drawing(QSize(16, 8)), JpegOptions().gray()), hostile::greyIccProfile()));
 }
 
 void writeRegressions(const QString &dir)
