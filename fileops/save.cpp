@@ -161,9 +161,10 @@ void TFormPreViews::WritePicture(
         if (const auto data = fileData(From, ToKind)) {
             // A read-only target is made writable first; if it stays
             // read-only the write below refuses it and the failure is
-            // reported.
+            // reported. A write that fails leaves it read-only again.
+            std::optional<NormalAttributesForWrite> writable;
             if (target.isFile())
-                setNormalAttributes(Target);
+                writable.emplace(Target);
             written = writeFileAtomically(
                 Target, [&](QIODevice &device) { return PictureDataWriter(device, *data); },
                 overItself ? &*From.identity : nullptr);

@@ -24,6 +24,22 @@ bool setNormalAttributes(const QString &path)
     return QFile::setPermissions(path, now | QFileDevice::WriteOwner);
 }
 
+NormalAttributesForWrite::NormalAttributesForWrite(const QString &path) : path(path)
+{
+    struct stat status { };
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode))
+        return;
+    identity = identityOf(status);
+    mode = status.st_mode & 07777;
+    setNormalAttributes(path);
+}
+
+NormalAttributesForWrite::~NormalAttributesForWrite()
+{
+    if (identity && fileIdentity(path) == identity)
+        ::chmod(QFile::encodeName(path).constData(), mode);
+}
+
 bool deleteFile(const QString &path)
 {
     if (QFileInfo(path).isFile() && isReadOnlyFile(path))

@@ -36,3 +36,21 @@ struct FileIdentity {
 std::optional<FileIdentity> fileIdentity(const QString &path);
 // The identity of an open file.
 std::optional<FileIdentity> openFileIdentity(int descriptor);
+
+// Sets the attributes of the file `path` leads to normal for a write that
+// is to replace it, and gives that file its own mode bits back when this
+// goes out of scope: a write that failed leaves a read-only file read-only.
+// Once the write has replaced the file, the file there is another one and
+// is left as it is; so is a file replaced by anyone else meanwhile.
+class NormalAttributesForWrite {
+public:
+    explicit NormalAttributesForWrite(const QString &path);
+    ~NormalAttributesForWrite();
+    NormalAttributesForWrite(const NormalAttributesForWrite &) = delete;
+    NormalAttributesForWrite &operator=(const NormalAttributesForWrite &) = delete;
+
+private:
+    QString path;
+    std::optional<FileIdentity> identity; // of the file made writable
+    uint mode = 0; // its own mode bits
+};

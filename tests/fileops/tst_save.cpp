@@ -143,6 +143,13 @@ bool sameTime(const QString &path, const QString &from)
     return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
 }
 
+// All the mode bits of a file, set-user-ID and sticky bits included.
+uint modeBits(const QString &path)
+{
+    struct stat status { };
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 07777 : 0;
+}
+
 // Every entry under a folder, hidden ones included, with its bytes.
 QMap<QString, QByteArray> everything(const QString &folder)
 {
@@ -180,6 +187,8 @@ private slots:
     void unwritableTarget_data();
     void unwritableTarget();
     void interruptedSaveKeepsTheOriginal();
+    void aFailedSaveLeavesAReadOnlyTargetReadOnly_data();
+    void aFailedSaveLeavesAReadOnlyTargetReadOnly();
     void writingShowsTheBusyCursor();
     void filterEntryKeptPerWindow();
     void cancelledOrNothingToSave();
@@ -613,6 +622,51 @@ void TstSave::interruptedSaveKeepsTheOriginal()
     QCOMPARE(fixture->box->texts(QStringLiteral("message")), QStringList {kWriteFailed});
     QCOMPARE(contents(path(QStringLiteral("p.jpg"))), stored);
     QCOMPARE(everything(folder->path()), before);
+}
+
+void TstSave::aFailedSaveLeavesAReadOnlyTargetReadOnly_data()
+{
+    QTest::addColumn<bool>("turned");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("filterIndex");
+    QTest::addColumn<uint>("mode");
+    QTest::newRow("over itself") << false << QStringLiteral("p.jpg") << 0 << 0444u;
+    QTest::newRow("turned, over itself") << true << QStringLiteral("p.jpg") << 0 << 0440u;
+    QTest::newRow("onto another photo") << false << QStringLiteral("copy.jpg") << 1 << 0400u;
+    QTest::newRow("onto another bitmap") << true << QStringLiteral("copy.bmp") << 3 << 0444u;
+}
+
+// The disk fills up: the file the save was to replace keeps its own mode,
+// read-only as it was, and its picture.
+void TstSave::aFailedSaveLeavesAReadOnlyTargetReadOnly()
+{
+    QFETCH(bool, turned);
+    QFETCH(QString, typed);
+    QFETCH(int, filterIndex);
+    QFETCH(uint, mode);
+
+    write(QStringLiteral("p.jpg"), QSize(64, 48));
+    if (typed != u"p.jpg")
+        write(typed, QSize(16, 12));
+    QCOMPARE(::chmod(QFile::encodeName(path(typed)).constData(), mode), 0);
+    const auto before = everything(folder->path());
+    openFolder();
+    select(QStringLiteral("p.jpg"));
+    if (turned)
+        fixture->form->SpeedButton6Click(fixture->form->SpeedButton4);
+    browser->PictureDataWriter = [&](QIODevice &device, const QByteArray &bytes) {
+        device.write(bytes.left(bytes.size() / 2));
+        return false;
+    };
+
+    if (typed != u"p.jpg")
+        fixture->box->boxAnswers.push_back(Dialogs::Yes); // replace the other file
+    answer(path(typed), filterIndex);
+    browser->Save2Click(nullptr);
+    QCOMPARE(fixture->box->texts(QStringLiteral("message")), QStringList {kWriteFailed});
+    QCOMPARE(everything(folder->path()), before);
+    QCOMPARE(modeBits(path(typed)), mode);
+    QVERIFY(isReadOnlyFile(path(typed)));
 }
 
 void TstSave::writingShowsTheBusyCursor()

@@ -48,6 +48,8 @@ private slots:
     void replacesOnlyTheFileNamed_data();
     void replacesOnlyTheFileNamed();
     void normalAttributes();
+    void normalForAWriteOnly_data();
+    void normalForAWriteOnly();
     void deletion();
     void bitmapsHave24Bits_data();
     void bitmapsHave24Bits();
@@ -231,6 +233,36 @@ void TstFileWrites::normalAttributes()
     QVERIFY(!isReadOnlyFile(path));
     QVERIFY(QFile::permissions(path) & QFile::ReadGroup);
     QVERIFY(!setNormalAttributes(dir.filePath(QStringLiteral("missing.bmp"))));
+}
+
+void TstFileWrites::normalForAWriteOnly_data()
+{
+    QTest::addColumn<bool>("replaced");
+    QTest::newRow("the write failed: its own mode back") << false;
+    QTest::newRow("the file was replaced: the new one's kept") << true;
+}
+
+void TstFileWrites::normalForAWriteOnly()
+{
+    QFETCH(bool, replaced);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.jpg"));
+    put(path, "old");
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup));
+    {
+        const NormalAttributesForWrite writable(path);
+        QVERIFY(!isReadOnlyFile(path));
+        if (replaced)
+            QVERIFY(writeFileAtomically(path, whole("new")));
+        else
+            QVERIFY(!writeFileAtomically(path, [](QIODevice &) { return false; }));
+    }
+    QCOMPARE(isReadOnlyFile(path), !replaced);
+    QVERIFY(QFile::permissions(path) & QFile::ReadGroup);
+    QCOMPARE(contents(path), replaced ? QByteArray("new") : QByteArray("old"));
+    // Nothing there to make writable: nothing happens.
+    const NormalAttributesForWrite missing(dir.filePath(QStringLiteral("missing.jpg")));
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("missing.jpg"))));
 }
 
 void TstFileWrites::deletion()
