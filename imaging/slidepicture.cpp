@@ -33,6 +33,17 @@ qint64 jpegSlideBytes(qint64 fileBytes, QSize size)
     return fileBytes + std::min<qint64>(3 * pixels, kJpegMaxWorkingMemory) + pixels / 16;
 }
 
+// The same for a camera's preview of `size` in `length` bytes, decoded at
+// 1/denominator: a preview claiming a large size in a small marker costs
+// its decode's memory all the same.
+qint64 previewSlideBytes(qint64 length, QSize size, int denominator)
+{
+    const qint64 pixels = qint64(size.width()) * size.height();
+    const qint64 decoded = qint64((size.width() + denominator - 1) / denominator)
+        * ((size.height() + denominator - 1) / denominator);
+    return length + std::min<qint64>(3 * pixels, kJpegMaxWorkingMemory) + 4 * decoded;
+}
+
 qint64 bitmapSlideBytes(qint64 pixels, QSize slideSize)
 {
     if (pixels > kBitmapSampledAbovePixels)
@@ -97,9 +108,10 @@ bool coversClass(QSize decoded, QSize whole, const ThumbnailClass &sizeClass)
 
 // The slide made from the camera's preview in the first bytes of a JPEG
 // of size `photo`: only when it covers the slide and has the photo's shape,
-// so that it looks as the decoded photo would.
+// so that it looks as the decoded photo would. Its decode is reserved
+// from `memory` as the photo's would be.
 std::optional<QImage> fromCameraPreview(
-    QByteArrayView head, QSize photo, const JpegLook &look, QSize slideSize)
+    QByteArrayView head, QSize photo, const JpegLook &look, QSize slideSize, MemoryBudget &memory)
 {
     const ExifPreview where = readExifPreview(head);
     if (!where.found() || slideSize.isEmpty())
@@ -107,6 +119,10 @@ std::optional<QImage> fromCameraPreview(
     const QByteArrayView preview = head.sliced(where.offset, where.length);
     const auto size = readJpegSize(preview);
     if (!size || size->width() > kMostPreviewSide || size->height() > kMostPreviewSide)
+        return std::nullopt;
+    // A preview stands in for its photo: one larger than the photo is no
+    // camera's, and would cost more than decoding the photo itself.
+    if (size->width() > photo.width() || size->height() > photo.height())
         return std::nullopt;
     // Both as stored: the photo's turn applies to its preview as well.
     const QSize needed = look.shownSize(slideSize);
@@ -123,6 +139,7 @@ std::optional<QImage> fromCameraPreview(
     };
     while (denominator > 1 && !covers(denominator))
         denominator /= 2;
+    const auto held = memory.reserve(previewSlideBytes(preview.size(), *size, denominator));
     auto image = decodeJpeg(preview, denominator, DctMethod::FastInteger);
     if (!image)
         return std::nullopt;
@@ -144,6 +161,7 @@ MemoryBudget &slideMemory()
 SlidePicture readSlidePicture(const QString &path, QSize slideSize, const SlideReading &how)
 {
     using Outcome = SlidePicture::Outcome;
+    MemoryBudget &memory = how.memory ? *how.memory : slideMemory();
     const SlideThumbnails::Reading reading(how.upright ? how.thumbnails : nullptr);
     const QString kind = fileKind(QFileInfo(path).fileName());
     if (kind == u"JPG" || kind == u"JPEG") {
@@ -164,10 +182,10 @@ SlidePicture readSlidePicture(const QString &path, QSize slideSize, const SlideR
         {
             const QByteArray head = file->peek(kPreviewSearchBytes);
             const JpegLook look = readJpegLook(head, how.upright);
-            if (auto slide = fromCameraPreview(head, *size, look, slideSize))
+            if (auto slide = fromCameraPreview(head, *size, look, slideSize, memory))
                 return {Outcome::Ready, Picture::bitmap(std::move(*slide))};
         }
-        const auto held = slideMemory().reserve(jpegSlideBytes(file->size(), *size));
+        const auto held = memory.reserve(jpegSlideBytes(file->size(), *size));
         const auto bytes = readPictureBytes(*file, jpegFileBytesBound(*size));
         if (!bytes)
             return {Outcome::Unreadable, {}};
@@ -217,7 +235,7 @@ SlidePicture readSlidePicture(const QString &path, QSize slideSize, const SlideR
         if (!file)
             return {Outcome::Unreadable, {}};
         const qint64 pixels = bitmapPixels(file->peek(kBitmapHeaderBytes + 20));
-        const auto held = slideMemory().reserve(bitmapSlideBytes(pixels, slideSize));
+        const auto held = memory.reserve(bitmapSlideBytes(pixels, slideSize));
         if (pixels > kBitmapSampledAbovePixels && !slideSize.isEmpty()
             && !bitmapClaimsMoreThanItHolds(file->peek(kBitmapHeaderBytes), file->size())) {
             if (auto image = readBitmapSampled(*file, slideSize))

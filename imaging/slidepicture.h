@@ -36,6 +36,8 @@ struct SlideReading {
     // The desktop's shared thumbnails, read and written; none when null.
     // They hold upright pictures, so they are left alone unless `upright`.
     SlideThumbnails *thumbnails = nullptr;
+    // What the reading reserves its memory from; slideMemory() when null.
+    MemoryBudget *memory = nullptr;
 };
 
 // Values in, a value out, no window touched: safe to run on any thread. A
@@ -43,5 +45,7 @@ struct SlideReading {
 // held whole. A JPEG is made upright by its orientation tag when asked,
 // and its colours converted to sRGB from an embedded profile. A JPEG or
 // bitmap with a current shared thumbnail of the class the slide needs, or
-// a JPEG whose camera preview covers the slide, is not decoded at all.
+// a JPEG whose camera preview covers the slide, is not decoded at all. A
+// preview is reserved for as its photo would be, before it is decoded, and
+// one larger than its photo is not used.
 SlidePicture readSlidePicture(const QString &path, QSize slideSize, const SlideReading &how = {});

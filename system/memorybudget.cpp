@@ -20,6 +20,7 @@ MemoryBudget::Reservation MemoryBudget::reserve(qint64 bytes)
     std::unique_lock held(lock);
     freed.wait(held, [&] { return used == 0 || used + bytes <= total; });
     used += bytes;
+    most = std::max(most, used);
     return {this, bytes};
 }
 
@@ -27,6 +28,12 @@ qint64 MemoryBudget::reserved() const
 {
     const std::lock_guard held(lock);
     return used;
+}
+
+qint64 MemoryBudget::mostReserved() const
+{
+    const std::lock_guard held(lock);
+    return most;
 }
 
 void MemoryBudget::giveBack(qint64 bytes)

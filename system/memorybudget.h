@@ -33,12 +33,15 @@ public:
     // Waits until `bytes` fit beside what the others hold.
     Reservation reserve(qint64 bytes);
     qint64 reserved() const;
+    // The most held at once since the budget was made.
+    qint64 mostReserved() const;
 
 private:
     void giveBack(qint64 bytes);
 
     const qint64 total;
     qint64 used = 0;
+    qint64 most = 0;
     mutable std::mutex lock;
     std::condition_variable freed;
 };

@@ -9,6 +9,7 @@
 #include "support/browserfixture.h"
 #include "support/metadatafiles.h"
 #include "support/taggedjpeg.h"
+#include "system/memorybudget.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -129,6 +130,7 @@ private slots:
     void photoCutShortIsShownButNotCached();
     void cameraPreview_data();
     void cameraPreview();
+    void cameraPreviewReservedBeforeItsDecode();
     void bitmapThumbnail();
 
 private:
@@ -375,6 +377,11 @@ void TstSlideThumbnails::cameraPreview_data()
                                  << 0xfffffff0u << false;
     QTest::newRow("length past the marker")
         << QSize(1600, 1200) << QSize(320, 240) << 1 << qint64(0) << 60000u << false;
+    // No camera's: it would cost more than the photo's own decode.
+    QTest::newRow("larger than its photo")
+        << QSize(400, 300) << QSize(800, 600) << 1 << qint64(0) << 0u << false;
+    QTest::newRow("wider than its photo")
+        << QSize(400, 300) << QSize(404, 300) << 1 << qint64(0) << 0u << false;
 }
 
 void TstSlideThumbnails::cameraPreview()
@@ -399,7 +406,9 @@ void TstSlideThumbnails::cameraPreview()
     QCOMPARE(slide.outcome, Outcome::Ready);
     const QImage &image = slide.picture.image;
     if (!used) {
+        // Blue on the left too, where the preview is red.
         QVERIFY(isMostly(image, Qt::blue));
+        QVERIFY(image.pixelColor(10, image.height() / 2).blue() > 200);
         return;
     }
     // The preview's own shape, fitted to the slide.
@@ -407,6 +416,27 @@ void TstSlideThumbnails::cameraPreview()
         image.size(), orientedSize(previewSize, orientation).scaled(kSlide, Qt::KeepAspectRatio));
     QVERIFY(image.pixelColor(10, 75).red() > 200);
     QVERIFY(image.pixelColor(190, 75).blue() > 200);
+}
+
+// The preview's decode is held in the slides' budget, as the photo's
+// would be, for the size its header claims.
+void TstSlideThumbnails::cameraPreviewReservedBeforeItsDecode()
+{
+    QImage blue(1600, 1200, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    const QSize previewSize(320, 240); // decoded whole to cover the slide
+    write(photo(),
+        withExif(jpegOf(blue), ExifFields {}, CameraPreview {jpegOf(halves(previewSize))}));
+    MemoryBudget budget(kSlideMemoryBytes);
+    SlideReading how;
+    how.memory = &budget;
+    const SlidePicture slide = readSlidePicture(photo(), kSlide, how);
+    QCOMPARE(slide.outcome, Outcome::Ready);
+    QVERIFY(slide.picture.image.pixelColor(10, 75).red() > 200); // from the preview
+    const qint64 pixels = qint64(previewSize.width()) * previewSize.height();
+    QVERIFY2(
+        budget.mostReserved() >= 4 * pixels, qPrintable(QString::number(budget.mostReserved())));
+    QCOMPARE(budget.reserved(), qint64(0));
 }
 
 void TstSlideThumbnails::bitmapThumbnail()
