@@ -2,6 +2,7 @@
 #include "browser/preview.h"
 
 #include "app/main.h"
+#include "system/atomicwrite.h"
 #include "system/filenames.h"
 #include "widgets/filterbox.h"
 #include "widgets/folderlist.h"
@@ -52,6 +53,8 @@ QString TFormPreViews::FolderText() const
 void TFormPreViews::ScanFolder()
 {
     const QString folder = FolderText();
+    // What a save killed halfway left in the folder goes when it is shown.
+    removeStaleTemporaries(folder);
     QStringList names;
     // Hidden files included.
     const QFileInfoList entries

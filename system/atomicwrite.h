@@ -27,5 +27,13 @@ class QIODevice;
 bool writeFileAtomically(const QString &path, const std::function<bool(QIODevice &)> &fill,
     const FileIdentity *replaces = nullptr);
 
+// Removes from `folder` the temporary files of writeFileAtomically that a
+// write killed before it finished left behind (a save stopped by SIGKILL or
+// a power cut): names of exactly that pattern, regular files (a link is
+// never followed nor removed) owned by the user, last written more than a
+// minute ago, so a write under way, here or in another copy of the
+// program, keeps its own. Returns how many were removed.
+int removeStaleTemporaries(const QString &folder);
+
 // The ordinary filler: all of `bytes`, or false.
 bool writeWhole(QIODevice &device, const QByteArray &bytes);

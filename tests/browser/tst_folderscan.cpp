@@ -7,6 +7,9 @@
 #include <QListWidget>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 namespace {
 QStringList listed(const TFormPreViews &browser)
 {
@@ -26,6 +29,7 @@ class TstFolderScan : public QObject {
     Q_OBJECT
 private slots:
     void admitsAndOrders();
+    void aFolderShownLosesWhatKilledSavesLeft();
     void filterEntries_data();
     void filterEntries();
     void filterChangeShowsFirstListed_data();
@@ -64,6 +68,32 @@ void TstFolderScan::admitsAndOrders()
     QCOMPARE(fixture.form->ReadSettingString(QStringLiteral("filedir")), folder.path());
     QCOMPARE(fixture.form->ReadSettingString(slotName(1)), folder.path());
     QCOMPARE(fixture.form->ReadSettingInt(QStringLiteral("numhistory")), 1);
+}
+
+// A save killed halfway leaves a large hidden temporary file in the photo
+// folder; showing the folder removes it once it is over a minute old.
+void TstFolderScan::aFolderShownLosesWhatKilledSavesLeft()
+{
+    BrowserFixture fixture;
+    QTemporaryDir folder;
+    const QDir dir(folder.path());
+    BrowserFixture::writeFile(
+        dir.filePath(QStringLiteral("a.jpg")), BrowserFixture::pictureBytes(QSize(16, 12), "jpg"));
+    BrowserFixture::writeFile(dir.filePath(QStringLiteral(".bwOld123")), QByteArray(1 << 20, 'p'));
+    BrowserFixture::writeFile(dir.filePath(QStringLiteral(".bwNew123")), QByteArray(1 << 20, 'p'));
+    struct timespec old[2] {};
+    ::clock_gettime(CLOCK_REALTIME, &old[0]);
+    old[0].tv_sec -= 120;
+    old[1] = old[0];
+    QCOMPARE(::utimensat(AT_FDCWD,
+                 QFile::encodeName(dir.filePath(QStringLiteral(".bwOld123"))).constData(), old, 0),
+        0);
+
+    TFormPreViews &browser = fixture.open(0);
+    QVERIFY(browser.DirectoryListBox1->setDirectory(folder.path()));
+    QCOMPARE(listed(browser), QStringList {QStringLiteral("a.jpg")});
+    QCOMPARE(dir.entryList(QDir::Files | QDir::Hidden, QDir::Name),
+        (QStringList {QStringLiteral(".bwNew123"), QStringLiteral("a.jpg")}));
 }
 
 void TstFolderScan::filterEntries_data()

@@ -9,6 +9,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 QByteArray contents(const QString &path)
 {
@@ -27,6 +31,18 @@ QStringList entries(const QString &folder)
 {
     return QDir(folder).entryList(
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// Sets the modification time of `path` itself (a link's own, not its
+// target's) `seconds` before now.
+bool age(const QString &path, int seconds)
+{
+    struct timespec times[2] {};
+    ::clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[0].tv_sec -= seconds;
+    times[1] = times[0];
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW)
+        == 0;
 }
 
 std::function<bool(QIODevice &)> whole(const QByteArray &bytes)
@@ -48,6 +64,9 @@ private slots:
     void replacesOnlyTheFileNamed_data();
     void replacesOnlyTheFileNamed();
     void normalAttributes();
+    void staleTemporariesAreRemoved_data();
+    void staleTemporariesAreRemoved();
+    void aWriteKilledHalfwayLeavesWhatIsRemoved();
     void normalForAWriteOnly_data();
     void normalForAWriteOnly();
     void deletion();
@@ -233,6 +252,91 @@ void TstFileWrites::normalAttributes()
     QVERIFY(!isReadOnlyFile(path));
     QVERIFY(QFile::permissions(path) & QFile::ReadGroup);
     QVERIFY(!setNormalAttributes(dir.filePath(QStringLiteral("missing.bmp"))));
+}
+
+void TstFileWrites::staleTemporariesAreRemoved_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind"); // "file", "link", "folder", "another user's"
+    QTest::addColumn<int>("ageSeconds");
+    QTest::addColumn<bool>("removed");
+    const QString file = QStringLiteral("file");
+    QTest::newRow("left by a write over a minute ago")
+        << QStringLiteral(".bwAb12Cd") << file << 90 << true;
+    QTest::newRow("left a day ago") << QStringLiteral(".bwzzzzzz") << file << 86400 << true;
+    QTest::newRow("being written now") << QStringLiteral(".bwAb12Cd") << file << 0 << false;
+    QTest::newRow("written 50 s ago") << QStringLiteral(".bwAb12Cd") << file << 50 << false;
+    QTest::newRow("five letters") << QStringLiteral(".bwAb12C") << file << 90 << false;
+    QTest::newRow("seven letters") << QStringLiteral(".bwAb12Cde") << file << 90 << false;
+    QTest::newRow("not its letters") << QStringLiteral(".bwAb-2_d") << file << 90 << false;
+    QTest::newRow("another prefix") << QStringLiteral(".BWAb12Cd") << file << 90 << false;
+    QTest::newRow("a photo's name") << QStringLiteral("x.bwAb12Cd") << file << 90 << false;
+    QTest::newRow("a link") << QStringLiteral(".bwLink12") << QStringLiteral("link") << 90 << false;
+    QTest::newRow("a folder") << QStringLiteral(".bwFold12") << QStringLiteral("folder") << 90
+                              << false;
+    if (::geteuid() == 0)
+        QTest::newRow("another user's")
+            << QStringLiteral(".bwUser12") << QStringLiteral("another user's") << 90 << false;
+}
+
+// What a write killed halfway leaves behind goes; nothing else does.
+void TstFileWrites::staleTemporariesAreRemoved()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    QFETCH(int, ageSeconds);
+    QFETCH(bool, removed);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    const QString photo = dir.filePath(QStringLiteral("photo.jpg"));
+    put(photo, "a photo");
+    QVERIFY(age(photo, 3600));
+    if (kind == u"link") {
+        QVERIFY(QFile::link(photo, path));
+    } else if (kind == u"folder") {
+        QVERIFY(QDir(dir.path()).mkdir(name));
+    } else {
+        put(path, QByteArray(4096, 'p'));
+        if (kind == u"another user's")
+            QCOMPARE(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+    }
+    QVERIFY(age(path, ageSeconds));
+
+    QCOMPARE(removeStaleTemporaries(dir.path()), removed ? 1 : 0);
+    QStringList expected {QStringLiteral("photo.jpg")};
+    if (!removed)
+        expected << name;
+    expected.sort();
+    QStringList left = entries(dir.path());
+    left.sort();
+    QCOMPARE(left, expected);
+    QCOMPARE(contents(photo), QByteArray("a photo"));
+    QCOMPARE(removeStaleTemporaries(dir.filePath(QStringLiteral("gone"))), 0);
+}
+
+// The name the temporaries are judged by is the one a write gives them.
+void TstFileWrites::aWriteKilledHalfwayLeavesWhatIsRemoved()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.jpg"));
+    put(path, "the old picture");
+    int removedMidway = -1;
+    QStringList midway;
+    const bool done = writeFileAtomically(path, [&](QIODevice &device) {
+        device.write("half of it");
+        midway = entries(dir.path());
+        for (const QString &name : midway) {
+            if (name != u"a.jpg")
+                age(dir.filePath(name), 120); // as if the write had stopped then
+        }
+        removedMidway = removeStaleTemporaries(dir.path());
+        return true;
+    });
+    QCOMPARE(midway.size(), 2);
+    QCOMPARE(removedMidway, 1);
+    QVERIFY(!done);
+    QCOMPARE(contents(path), QByteArray("the old picture"));
+    QCOMPARE(entries(dir.path()), QStringList {QStringLiteral("a.jpg")});
 }
 
 void TstFileWrites::normalForAWriteOnly_data()
