@@ -108,8 +108,8 @@ bool coversClass(QSize decoded, QSize whole, const ThumbnailClass &sizeClass)
 
 // The slide made from the camera's preview in the first bytes of a JPEG
 // of size `photo`: only when it covers the slide and has the photo's shape,
-// so that it looks as the decoded photo would. Its decode is reserved
-// from `memory` as the photo's would be.
+// so that it looks as the decoded photo would, and only when it decodes
+// whole. Its decode is reserved from `memory` as the photo's would be.
 std::optional<QImage> fromCameraPreview(
     QByteArrayView head, QSize photo, const JpegLook &look, QSize slideSize, MemoryBudget &memory)
 {
@@ -140,10 +140,16 @@ std::optional<QImage> fromCameraPreview(
     while (denominator > 1 && !covers(denominator))
         denominator /= 2;
     const auto held = memory.reserve(previewSlideBytes(preview.size(), *size, denominator));
-    auto image = decodeJpeg(preview, denominator, DctMethod::FastInteger);
-    if (!image)
+    // A preview cut short, or a stub whose header claims more than its few
+    // bytes hold, decodes mostly grey though the photo may be whole: it
+    // counts as none.
+    QImage image;
+    bool partial = false;
+    if (!decodeJpegUprightInto(
+            preview, denominator, DctMethod::FastInteger, 1, image, {}, nullptr, nullptr, &partial)
+        || partial)
         return std::nullopt;
-    QImage slide = fittedToSlide(std::move(*image), needed);
+    QImage slide = fittedToSlide(std::move(image), needed);
     QImage spare;
     if (!applyJpegLook(slide, look, spare))
         return std::nullopt;

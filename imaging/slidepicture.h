@@ -46,6 +46,7 @@ struct SlideReading {
 // and its colours converted to sRGB from an embedded profile. A JPEG or
 // bitmap with a current shared thumbnail of the class the slide needs, or
 // a JPEG whose camera preview covers the slide, is not decoded at all. A
-// preview is reserved for as its photo would be, before it is decoded, and
-// one larger than its photo is not used.
+// preview is reserved for as its photo would be, before it is decoded; one
+// larger than its photo, or whose data ends early or breaks off, is not
+// used.
 SlidePicture readSlidePicture(const QString &path, QSize slideSize, const SlideReading &how = {});

@@ -498,6 +498,13 @@ void writeExifRegressions(const Writer &put)
         + 256 * qsizetype(quint8(manyEntries[nextPointer + 1]));
     putLittleEndian(manyEntries, ifd1, 0xffff, 2);
     put("ifd1-huge-entry-count.jpg", withMarkers(plain, jpegMarker(0xe1, manyEntries)));
+    // Previews whose data ends early, which slides leave for the photo: a
+    // stub whose header claims a camera's size in a few hundred bytes, and
+    // one cut short.
+    put("preview-stub-4096x3072.jpg",
+        withExif(plain, previewed, CameraPreview {hostile::baselineJpeg(QSize(4096, 3072))}));
+    put("preview-cut-short.jpg",
+        withExif(plain, previewed, CameraPreview {plain.first(plain.size() / 2)}));
 
     // Profiles of another colour model than the picture's: never applied.
     put("grey-profile-in-colour-photo.jpg", withIccProfile(plain, hostile::greyIccProfile()));

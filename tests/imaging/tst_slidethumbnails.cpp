@@ -1,6 +1,7 @@
 // Slides and the desktop's shared thumbnails: a slide comes from a current
 // thumbnail or the camera's preview without decoding the photo, looks as
 // the decoded one does, and the cache is written from the decode it made.
+#include "fuzz/hostilefiles.h"
 #include "imaging/jpegcodec.h"
 #include "imaging/orientation.h"
 #include "imaging/sharedthumbnails.h"
@@ -131,6 +132,8 @@ private slots:
     void cameraPreview_data();
     void cameraPreview();
     void cameraPreviewReservedBeforeItsDecode();
+    void damagedCameraPreviewGivesThePhoto_data();
+    void damagedCameraPreviewGivesThePhoto();
     void bitmapThumbnail();
 
 private:
@@ -437,6 +440,46 @@ void TstSlideThumbnails::cameraPreviewReservedBeforeItsDecode()
     QVERIFY2(
         budget.mostReserved() >= 4 * pixels, qPrintable(QString::number(budget.mostReserved())));
     QCOMPARE(budget.reserved(), qint64(0));
+}
+
+void TstSlideThumbnails::damagedCameraPreviewGivesThePhoto_data()
+{
+    QTest::addColumn<QByteArray>("preview");
+    QTest::addColumn<bool>("used");
+    const QByteArray whole = jpegOf(halves(QSize(320, 240)));
+    QTest::newRow("whole") << whole << true;
+    QTest::newRow("cut short") << whole.first(whole.size() / 2) << false;
+    QTest::newRow("cut short, its end marker kept")
+        << whole.first(whole.size() / 2) + QByteArray("\xff\xd9", 2) << false;
+    // A few hundred bytes whose header claims the photo's own size, or a
+    // preview's: their blocks are missing, and would be grey.
+    QTest::newRow("a stub claiming the photo's size")
+        << hostile::baselineJpeg(QSize(1600, 1200)) << false;
+    QTest::newRow("a stub claiming a preview's size")
+        << hostile::baselineJpeg(QSize(320, 240)) << false;
+}
+
+// A camera preview whose data ends early or breaks off is no preview: the
+// slide is the whole photo, decoded, not a grey stand-in.
+void TstSlideThumbnails::damagedCameraPreviewGivesThePhoto()
+{
+    QFETCH(QByteArray, preview);
+    QFETCH(bool, used);
+    QImage blue(1600, 1200, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    write(photo(), withExif(jpegOf(blue), ExifFields {}, CameraPreview {preview}));
+    const SlidePicture slide = readSlidePicture(photo(), kSlide, SlideReading {});
+    QCOMPARE(slide.outcome, Outcome::Ready);
+    const QImage &image = slide.picture.image;
+    QCOMPARE(image.size(), kSlide);
+    // The preview is red on the left; the photo blue all over.
+    for (const QPoint at : {QPoint(10, 10), QPoint(10, 140), QPoint(190, 140)}) {
+        const QColor seen = image.pixelColor(at);
+        if (used && at.x() < 100)
+            QVERIFY2(seen.red() > 200, qPrintable(seen.name()));
+        else
+            QVERIFY2(seen.blue() > 200 && seen.red() < 60, qPrintable(seen.name()));
+    }
 }
 
 void TstSlideThumbnails::bitmapThumbnail()
