@@ -10,6 +10,7 @@
 #include "imaging/jpeglook.h"
 #include "imaging/orientation.h"
 #include "system/filenames.h"
+#include "system/terminationsignal.h"
 #include "widgets/busycursor.h"
 #include "widgets/colorpanel.h"
 #include "widgets/folderlist.h"
@@ -150,13 +151,18 @@ void TFormPreViews::ListBox1Click(QObject *sender)
                 QImage decoded;
                 const auto take
                     = [this](QSize output) { return buffers.take(output, QImage::Format_RGB32); };
-                // Placed upright as it is decoded, at the scale shown.
+                // Placed upright as it is decoded, at the scale shown. The
+                // end of the session is heard only once this returns: a
+                // signal gives the decode up, and the program closes.
                 bool partial = false;
                 if (!decodeJpegUprightInto(*bytes, denominator, DctMethod::Default,
-                        look.orientation, decoded, take, nullptr, nullptr, &partial)) {
+                        look.orientation, decoded, take, nullptr, &terminationRequested(),
+                        &partial)) {
+                    buffers.giveBack(std::move(decoded));
+                    if (terminationRequested())
+                        return;
                     // Its header read, its data did not: to the user it is a
                     // file that cannot be shown like any other.
-                    buffers.giveBack(std::move(decoded));
                     refuseUnreadable(path, QStringLiteral("jpg(jpeg)"), panorama);
                     return;
                 }

@@ -25,6 +25,8 @@ void SlideDecodes::cancel()
     workers.clear();
     ++run;
     liveRun->store(run);
+    stopRun->store(true);
+    stopRun = std::make_shared<std::atomic<bool>>(false);
     pending.clear();
     ready.clear();
 }
@@ -37,12 +39,12 @@ void SlideDecodes::start(const std::vector<Job> &jobs, const Reader &read)
         if (pending.contains(name))
             continue;
         pending.insert(name);
-        workers.start([this, live = liveRun, thisRun = run, job, name, read] {
+        workers.start([this, live = liveRun, stop = stopRun, thisRun = run, job, name, read] {
             if (live->load() != thisRun)
                 return; // cancelled before it began
             SlidePicture picture {SlidePicture::Outcome::Unreadable, {}};
             try {
-                picture = read(job.path, job.slideSize);
+                picture = read(job.path, job.slideSize, *stop);
             } catch (const std::exception &) {
                 // Out of memory on a huge file: a gap, as for a file that
                 // cannot be read, and the run goes on.

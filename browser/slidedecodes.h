@@ -17,11 +17,14 @@
 // worker threads, in run order. Workers see no window: a path and a size
 // in, a picture out. Results come back on the window's thread; those of a
 // cancelled run are dropped, so a slide never shows a picture it did not ask
-// for.
+// for, and its decodes under way are told to stop, so a closing window does
+// not wait for them.
 class SlideDecodes : public QObject {
     Q_OBJECT
 public:
-    using Reader = std::function<SlidePicture(const QString &path, QSize slideSize)>;
+    // `stop` turns true once the run is cancelled.
+    using Reader = std::function<SlidePicture(
+        const QString &path, QSize slideSize, const std::atomic<bool> &stop)>;
     struct Job {
         QString path;
         QSize slideSize;
@@ -47,6 +50,8 @@ private:
 
     QThreadPool workers;
     std::shared_ptr<std::atomic<int>> liveRun = std::make_shared<std::atomic<int>>(0);
+    // The current run's; set and replaced by a fresh one when it is cancelled.
+    std::shared_ptr<std::atomic<bool>> stopRun = std::make_shared<std::atomic<bool>>(false);
     int run = 0;
     QSet<QString> pending;
     QHash<QString, SlidePicture> ready;

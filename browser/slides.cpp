@@ -191,8 +191,8 @@ bool TFormPreViews::slidePictureReady(ColorPanel *panel)
     const auto thumbnails = mainForm->ThumbCache ? slideThumbnails : nullptr;
     slideDecodes->start(jobs,
         [load = loadSlide, upright = mainForm->ExifRotate, thumbnails](
-            const QString &path, QSize size) {
-            return load(path, size, SlideReading {upright, thumbnails.get()});
+            const QString &path, QSize size, const std::atomic<bool> &stop) {
+            return load(path, size, SlideReading {upright, thumbnails.get(), &stop});
         });
     return false;
 }

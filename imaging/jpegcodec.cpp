@@ -61,21 +61,28 @@ void noteWarning(j_common_ptr cinfo, int level)
 }
 void ignoreOutput(j_common_ptr) { }
 
-// Lets another thread make a decode under way give up: libjpeg calls the
-// monitor between rows and, for a multi-scan file, while it reads the scans.
-struct StopMonitor {
+// libjpeg calls the monitor between rows and, for a multi-scan file, for
+// every row of blocks of every scan it reads: there another thread (or a
+// signal) can make a decode under way give up, and there the scans libjpeg
+// has reached are counted, whatever a walk over the bytes found.
+struct DecodeMonitor {
     jpeg_progress_mgr mgr; // first, so cinfo->progress can be cast back
-    const std::atomic<bool> *stop;
+    const std::atomic<bool> *stop; // may be null
 };
 
-void checkStop(j_common_ptr cinfo)
+void watchDecode(j_common_ptr cinfo)
 {
-    const auto *monitor = reinterpret_cast<StopMonitor *>(cinfo->progress);
-    if (!monitor->stop->load(std::memory_order_relaxed))
-        return;
+    const auto *monitor = reinterpret_cast<DecodeMonitor *>(cinfo->progress);
     auto *trap = reinterpret_cast<ErrorTrap *>(cinfo->err);
-    std::snprintf(trap->message, sizeof trap->message, "Decoding stopped");
-    std::longjmp(trap->jump, 1);
+    if (monitor->stop && monitor->stop->load(std::memory_order_relaxed)) {
+        std::snprintf(trap->message, sizeof trap->message, "Decoding stopped");
+        std::longjmp(trap->jump, 1);
+    }
+    const int scans = reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number;
+    if (scans > kJpegMostScans) {
+        std::snprintf(trap->message, sizeof trap->message, "Too many scans (%d)", scans);
+        std::longjmp(trap->jump, 1);
+    }
 }
 
 void installTrap(ErrorTrap *trap)
@@ -161,12 +168,10 @@ bool runDecode(DecodeJob *job)
         return false;
     }
 
-    StopMonitor monitor {};
-    if (job->stop) {
-        monitor.mgr.progress_monitor = checkStop;
-        monitor.stop = job->stop;
-        cinfo.progress = &monitor.mgr;
-    }
+    DecodeMonitor monitor {};
+    monitor.mgr.progress_monitor = watchDecode;
+    monitor.stop = job->stop;
+    cinfo.progress = &monitor.mgr;
     // Whole-picture buffers beyond the bound fail as damaged data would,
     // since no backing store is built in.
     cinfo.mem->max_memory_to_use = kJpegMaxWorkingMemory;
@@ -186,6 +191,16 @@ bool runDecode(DecodeJob *job)
     if (job->headerOnly) {
         jpeg_destroy_decompress(&cinfo);
         return true;
+    }
+    // libjpeg reads every scan of a multi-scan file before the first row;
+    // more than an encoder writes are refused before any is decoded.
+    if (job->data && jpeg_has_multiple_scans(&cinfo)) {
+        const int scans = jpegScanCount(QByteArrayView(job->data, qsizetype(job->size)));
+        if (scans > kJpegMostScans) {
+            std::snprintf(job->message, sizeof job->message, "Too many scans (%d)", scans);
+            jpeg_destroy_decompress(&cinfo);
+            return false;
+        }
     }
 
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
@@ -468,7 +483,8 @@ std::optional<QImage> decodeJpeg(
     return image;
 }
 
-std::optional<QImage> decodeJpegSlide(QByteArrayView bytes, bool *partial)
+std::optional<QImage> decodeJpegSlide(
+    QByteArrayView bytes, bool *partial, const std::atomic<bool> *stop)
 {
     const std::optional<QByteArray> few = scansNeededAtEighth(bytes);
     QImage image;
@@ -478,6 +494,7 @@ std::optional<QImage> decodeJpegSlide(QByteArrayView bytes, bool *partial)
     job.scaleDenom = 8;
     job.fastDct = true;
     job.noSmoothing = true;
+    job.stop = stop;
     job.allocate = allocateInto;
     job.allocateContext = &into;
     if (!runDecode(&job))

@@ -25,6 +25,13 @@ constexpr qint64 kJpegMaxPixels = qint64(1) << 28;
 // more fails like damaged data.
 constexpr long kJpegMaxWorkingMemory = 512L << 20;
 
+// Each scan of a progressive or multi-scan file is a pass over the whole
+// picture's coefficients, whatever few bytes it takes: a file repeating one
+// scan thousands of times costs seconds to decode. libjpeg's progressive
+// script writes ten for a colour photo; a file with more than ten times
+// that is refused as damaged before any scan is decoded.
+constexpr int kJpegMostScans = 100;
+
 // Default is libjpeg's accurate integer IDCT; FastInteger trades a little
 // precision for speed, which is invisible in small previews.
 enum class DctMethod { Default, FastInteger };
@@ -43,6 +50,7 @@ std::optional<QSize> readJpegFileSize(QFile &file, QString *error = nullptr);
 
 // Decodes at 1/scaleDenom (1, 2, 4 or 8; anything else means 8) into a
 // Format_RGB32 image. Grayscale and CMYK/YCCK pictures come out as RGB.
+// A file of more than kJpegMostScans scans fails like damaged data.
 // On failure returns nullopt and, if error is given, libjpeg's message.
 std::optional<QImage> decodeJpeg(QByteArrayView bytes, int scaleDenom,
     DctMethod dct = DctMethod::Default, QString *error = nullptr);
@@ -57,8 +65,9 @@ bool decodeJpegInto(
 // The same, but a target of another size is replaced by a buffer from
 // takeBuffer, asked only once the file has passed every limit and libjpeg
 // has set up its own memory. After a failure target may hold that buffer.
-// A decode on another thread gives up soon after `stop` turns true, and
-// fails with the message "Decoding stopped".
+// A decode gives up soon after `stop` turns true (libjpeg looks at it for
+// every row of blocks it reads or decodes), and fails with the message
+// "Decoding stopped".
 bool decodeJpegInto(QByteArrayView bytes, int scaleDenom, DctMethod dct, QImage &target,
     const std::function<QImage(QSize)> &takeBuffer, QString *error = nullptr,
     const std::atomic<bool> *stop = nullptr);
@@ -75,8 +84,10 @@ bool decodeJpegUprightInto(QByteArrayView bytes, int scaleDenom, DctMethod dct, 
 // Decodes at one eighth with the fast DCT, as a slide is shown, reading
 // only the scans of a progressive file that the eighth needs: the same
 // pixels as decodeJpeg(bytes, 8, DctMethod::FastInteger), at a fraction of
-// the cost for a progressive file. `partial` as for decodeJpegUprightInto.
-std::optional<QImage> decodeJpegSlide(QByteArrayView bytes, bool *partial = nullptr);
+// the cost for a progressive file. `partial` and `stop` as for
+// decodeJpegUprightInto.
+std::optional<QImage> decodeJpegSlide(
+    QByteArrayView bytes, bool *partial = nullptr, const std::atomic<bool> *stop = nullptr);
 
 // Encodes as a baseline YCbCr JPEG of the given quality. Any image format is
 // accepted; alpha is dropped. Returns nullopt on failure (e.g. null image).

@@ -1,5 +1,9 @@
 #include "imaging/jpegscans.h"
 
+#include "imaging/jpegcodec.h"
+
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -50,6 +54,7 @@ std::optional<QByteArray> scansNeededAtEighth(QByteArrayView jpeg)
     int maxV = 1;
     bool progressive = false;
     bool ended = false; // at the end-of-picture marker
+    int scans = 0;
     qsizetype at = 2;
     while (at + 2 <= jpeg.size()) {
         if (byteAt(jpeg, at) != 0xFF)
@@ -97,7 +102,7 @@ std::optional<QByteArray> scansNeededAtEighth(QByteArrayView jpeg)
         }
         // A scan: its header, then entropy-coded data up to the next marker.
         const int count = byteAt(jpeg, at + 4);
-        if (!progressive || length < 6 + 2 * count)
+        if (!progressive || length < 6 + 2 * count || ++scans > kJpegMostScans)
             return std::nullopt;
         const int spectralStart = byteAt(jpeg, at + 5 + 2 * count);
         bool needed = spectralStart == 0;
@@ -120,4 +125,39 @@ std::optional<QByteArray> scansNeededAtEighth(QByteArrayView jpeg)
         return std::nullopt;
     kept += QByteArrayView("\xFF\xD9", 2);
     return kept;
+}
+
+int jpegScanCount(QByteArrayView jpeg)
+{
+    // As libjpeg finds markers: past any bytes up to an FF and its fill
+    // FFs. Stuffed zeros, restart markers and the markers without a length
+    // stand alone; libjpeg skips every other marker's segment by its length,
+    // and the scan's entropy-coded data after a scan header is passed over
+    // like any bytes that are not a marker.
+    const auto *data = reinterpret_cast<const unsigned char *>(jpeg.data());
+    const qsizetype size = jpeg.size();
+    int scans = 0;
+    qsizetype at = 0;
+    while (at < size) {
+        const void *found = std::memchr(data + at, 0xFF, std::size_t(size - at));
+        if (!found)
+            break;
+        at = static_cast<const unsigned char *>(found) - data + 1;
+        while (at < size && data[at] == 0xFF)
+            ++at;
+        if (at >= size)
+            break;
+        const int marker = data[at++];
+        if (marker == 0xD9)
+            break; // the end of the picture
+        if (marker < 0xC0 || (marker >= 0xD0 && marker <= 0xD8))
+            continue;
+        if (at + 2 > size)
+            break;
+        if (marker == 0xDA)
+            ++scans;
+        // A length below 2 skips nothing more, as in libjpeg.
+        at += std::max(qsizetype(data[at] << 8 | data[at + 1]), qsizetype(2));
+    }
+    return scans;
 }

@@ -196,9 +196,10 @@ SlidePicture readSlidePicture(const QString &path, QSize slideSize, const SlideR
         if (!bytes)
             return {Outcome::Unreadable, {}};
         bool partial = false;
-        auto image = decodeJpegSlide(*bytes, &partial);
+        auto image = decodeJpegSlide(*bytes, &partial, how.stop);
         if (!image) {
-            if (use)
+            // One given up is no failure of the file's.
+            if (use && !(how.stop && how.stop->load()))
                 use->thumbnails->storeFailure(use->source);
             return {Outcome::Undecodable, {}};
         }

@@ -5,6 +5,8 @@
 #include <QSize>
 #include <QString>
 
+#include <atomic>
+
 // One slide's picture, read from its file. A JPEG is decoded at one eighth
 // with the fast DCT, a picture larger than the slide is scaled down to it
 // (a slide kept at its decoded size would cost a megabyte and more), and an
@@ -36,6 +38,9 @@ struct SlideReading {
     // The desktop's shared thumbnails, read and written; none when null.
     // They hold upright pictures, so they are left alone unless `upright`.
     SlideThumbnails *thumbnails = nullptr;
+    // A JPEG's decode gives up soon after this turns true (a run replaced,
+    // a window closing): its slide is then empty, and nothing is recorded.
+    const std::atomic<bool> *stop = nullptr;
     // What the reading reserves its memory from; slideMemory() when null.
     MemoryBudget *memory = nullptr;
 };

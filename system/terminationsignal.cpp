@@ -8,9 +8,13 @@
 
 namespace {
 int signalPipe[2] = {-1, -1};
+// Written by the signal handler, which may only touch such state.
+std::atomic<bool> requested {false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
 
 extern "C" void forwardSignal(int)
 {
+    requested.store(true, std::memory_order_relaxed);
     const char byte = 1;
     [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);
 }
@@ -33,4 +37,9 @@ void onTerminationSignal(QObject *context, std::function<void()> handler)
     action.sa_flags = SA_RESTART;
     ::sigaction(SIGTERM, &action, nullptr);
     ::sigaction(SIGINT, &action, nullptr);
+}
+
+const std::atomic<bool> &terminationRequested()
+{
+    return requested;
 }

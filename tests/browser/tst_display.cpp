@@ -3,6 +3,7 @@
 #include "browser/readahead.h"
 #include "fuzz/hostilefiles.h"
 #include "support/browserfixture.h"
+#include "support/jpegfiles.h"
 #include "widgets/colorpanel.h"
 #include "widgets/filterbox.h"
 #include "widgets/folderlist.h"
@@ -313,7 +314,8 @@ void TstDisplay::damagedFilesNeverCrash()
 
 // Headers claiming far more than their files hold are refused like damaged
 // files, before anything is allocated for them, or once the decoder finds
-// its own memory would not suffice: with the message of their kind.
+// its own memory would not suffice: with the message of their kind. So is a
+// file of more scans than an encoder writes, each a pass over the picture.
 void TstDisplay::claimsBeyondTheLimitsAreRefusedAtEveryScale()
 {
     BrowserFixture::writeFile(
@@ -324,6 +326,8 @@ void TstDisplay::claimsBeyondTheLimitsAreRefusedAtEveryScale()
         path(QStringLiteral("c_huge.bmp")), hostile::bitmapClaim(QSize(16384, 16383), 32, 64));
     BrowserFixture::writeFile(path(QStringLiteral("d_deep.jpg")),
         hostile::progressiveJpeg(QSize(16384, 16384), hostile::Sampling::Full));
+    BrowserFixture::writeFile(path(QStringLiteral("e_scans.jpg")),
+        hostile::scansRepeated(multiScanJpeg(detailedPicture(QSize(64, 48))), 3000));
     openFolder();
 
     for (const int scale : {0, 1, 2, 3}) {
@@ -333,14 +337,15 @@ void TstDisplay::claimsBeyondTheLimitsAreRefusedAtEveryScale()
         QCOMPARE(shown, QSize(64 >> scale, 48 >> scale));
         fixture->box->clear();
 
-        for (const char *name : {"b_huge.jpg", "c_huge.bmp", "d_deep.jpg"}) {
+        for (const char *name : {"b_huge.jpg", "c_huge.bmp", "d_deep.jpg", "e_scans.jpg"}) {
             select(*browser, QString::fromLatin1(name));
             QVERIFY(browser->Image1->picture().isEmpty());
         }
         QCOMPARE(fixture->box->texts(QStringLiteral("box")),
             (QStringList {message(path(QStringLiteral("b_huge.jpg")), "jpg(jpeg)"),
                 message(path(QStringLiteral("c_huge.bmp")), "bmp"),
-                message(path(QStringLiteral("d_deep.jpg")), "jpg(jpeg)")}));
+                message(path(QStringLiteral("d_deep.jpg")), "jpg(jpeg)"),
+                message(path(QStringLiteral("e_scans.jpg")), "jpg(jpeg)")}));
     }
 }
 

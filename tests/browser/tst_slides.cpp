@@ -15,6 +15,8 @@
 #include <QSemaphore>
 #include <QTest>
 
+#include <atomic>
+
 namespace {
 // "0-3=4,4=8": slots 0 to 3 show files 4 to 7, slot 4 shows file 8.
 QMap<int, int> slotsShowing(const QString &ranges)
@@ -56,6 +58,7 @@ private slots:
     void gapsLeaveAHoleAndMoveAlong();
     void stepDuringARunReplacesIt();
     void replacedRunNeverPlacesItsSlides();
+    void replacedRunStopsItsDecodesUnderWay();
     void runEndsWhenNoSlidePanelIsShown();
     void wrapsInPhotoMode_data();
     void wrapsInPhotoMode();
@@ -422,6 +425,37 @@ void TstSlides::replacedRunNeverPlacesItsSlides()
     QCOMPARE(shownSlides(), slotsShowing(QStringLiteral("0-4=10")));
     for (const PictureControl *slide : browser->SlideImages)
         QVERIFY(!slide || slide->isHidden() || slide->Tag >= 10);
+}
+
+// A decode under way for a run that was replaced is told to stop, so that
+// neither a new run nor a closing window waits for a large photo.
+void TstSlides::replacedRunStopsItsDecodesUnderWay()
+{
+    openFolder(1, 20);
+    QSemaphore started;
+    QSemaphore held;
+    std::atomic<const std::atomic<bool> *> stop {nullptr};
+    browser->loadSlide
+        = [&, read = browser->loadSlide](const QString &file, QSize size, const SlideReading &how) {
+              if (file.endsWith(fileName(3))) {
+                  stop = how.stop;
+                  started.release();
+                  held.acquire();
+              }
+              return read(file, size, how);
+          };
+    browser->ListBox1->setCurrentRow(3);
+    browser->Timer1Timer(nullptr); // the run's decodes go to the workers
+    started.acquire();
+    QVERIFY(stop.load());
+    QVERIFY(!stop.load()->load());
+    browser->ListBox1->setCurrentRow(10);
+    browser->Timer1Timer(nullptr);
+    const bool toldToStop = stop.load()->load();
+    held.release();
+    QVERIFY(toldToStop);
+    finishRun();
+    QCOMPARE(shownSlides(), slotsShowing(QStringLiteral("0-4=10")));
 }
 
 void TstSlides::runEndsWhenNoSlidePanelIsShown()

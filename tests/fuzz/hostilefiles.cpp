@@ -103,6 +103,21 @@ QByteArray baselineJpeg(QSize claimed)
     return jpeg.replace(at + 5, 4, size);
 }
 
+QByteArray scansRepeated(QByteArrayView jpeg, int scans)
+{
+    // No FF DA lies inside entropy-coded data, and the last scan runs up
+    // to the end marker.
+    const qsizetype last = jpeg.lastIndexOf(QByteArrayView("\xff\xda", 2));
+    if (last < 0 || !jpeg.endsWith(QByteArrayView("\xff\xd9", 2)))
+        return {};
+    const QByteArrayView scan = jpeg.sliced(last, jpeg.size() - 2 - last);
+    const int had = int(jpeg.count(QByteArrayView("\xff\xda", 2)));
+    QByteArray out = jpeg.chopped(2).toByteArray();
+    for (int i = had; i < scans; ++i)
+        out += scan;
+    return out + eoi();
+}
+
 QByteArray bitmapClaim(QSize claimed, int bitsPerPixel, int dataBytes, Coding coding)
 {
     QByteArray palette;

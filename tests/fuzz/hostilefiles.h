@@ -26,6 +26,11 @@ QByteArray multiScanJpeg(QSize claimed);
 // decoder works through every claimed block, with no data behind them.
 QByteArray baselineJpeg(QSize claimed);
 
+// A multi-scan JPEG with its last scan (in libjpeg's progressive script the
+// luma's last refinement) repeated until the file holds `scans` scans: a
+// few bytes each, every one a pass over the whole picture.
+QByteArray scansRepeated(QByteArrayView jpeg, int scans);
+
 // A bitmap file of the claimed size and depth holding only `dataBytes` bytes
 // of pixels (zeros, which run-length coding reads as ends of lines), after a
 // grey palette when the depth needs one.

@@ -514,6 +514,27 @@ void writeExifRegressions(const Writer &put)
     put("grey-profile-in-grey-photo.jpg",
         withIccProfile(
             writeJpeg(drawing(QSize(16, 8)), JpegOptions().gray()), hostile::greyIccProfile()));
+
+    // The XMP orientation a save sets with the tag: set only where a value
+    // of one digit stands whole in the XMP segment.
+    const QByteArray tagged = withExif(plain, exifFields(6, false));
+    const auto xmp = [](const QByteArray &packet) {
+        return jpegMarker(0xe1, QByteArray("http://ns.adobe.com/xap/1.0/\0", 29) + packet);
+    };
+    put("xmp-orientation-both-forms.jpg",
+        withMarkers(tagged,
+            xmp("<rdf:Description tiff:Orientation='6'><tiff:Orientation> 6 "
+                "</tiff:Orientation></rdf:Description>")));
+    put("xmp-orientation-cut-by-its-segment.jpg",
+        withMarkers(tagged, xmp("<a tiff:Orientation=\"") + jpegMarker(0xfe, "6\"/>")));
+    put("xmp-orientation-at-the-packet-end.jpg", withMarkers(tagged, xmp("<a tiff:Orientation")));
+    put("xmp-element-at-the-packet-end.jpg", withMarkers(tagged, xmp("<tiff:Orientation>6")));
+    put("xmp-orientation-two-digits.jpg", withMarkers(tagged, xmp("<a tiff:Orientation='16'/>")));
+    put("xmp-orientation-in-the-extension.jpg",
+        withMarkers(tagged,
+            jpegMarker(0xe1,
+                QByteArray("http://ns.adobe.com/xmp/extension/\0", 35)
+                    + "<a tiff:Orientation='6'/>")));
 }
 
 void writeRegressions(const QString &dir)
@@ -530,6 +551,13 @@ void writeRegressions(const QString &dir)
     jpeg("bomb-progressive-420-16384x16384.jpg",
         hostile::progressiveJpeg(QSize(16384, 16384), Sampling::Quarter));
     jpeg("bomb-multi-scan-16384x16384.jpg", hostile::multiScanJpeg(QSize(16384, 16384)));
+    // Its last scan repeated: a dozen bytes a scan, each a pass over the
+    // picture's blocks.
+    QImage grey(1024, 1024, QImage::Format_RGB32);
+    grey.fill(Qt::gray);
+    jpeg("bomb-2000-scans-1024x1024.jpg",
+        hostile::scansRepeated(
+            writeJpeg(grey, JpegOptions().set(&JpegOptions::progressive)), 2000));
     const Writer bitmap(dir + QStringLiteral("/bitmap"));
     bitmap("bomb-16384x16383-32bit.bmp", hostile::bitmapClaim(QSize(16384, 16383), 32, 64));
     bitmap("bomb-16384x16383-rle8.bmp",

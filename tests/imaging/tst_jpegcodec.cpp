@@ -202,6 +202,8 @@ private slots:
     void multiScanFilesAsLibjpegDecodesThem();
     void aStoppedDecodeGivesUp_data();
     void aStoppedDecodeGivesUp();
+    void scansBeyondWhatEncodersWriteAreRefused_data();
+    void scansBeyondWhatEncodersWriteAreRefused();
 };
 
 void TstJpegCodec::roundTrip_data()
@@ -672,6 +674,44 @@ void TstJpegCodec::aStoppedDecodeGivesUp()
     QImage stopped;
     QVERIFY(!decodeJpegInto(file, 1, DctMethod::Default, stopped, {}, &error, &stop));
     QCOMPARE(error, QStringLiteral("Decoding stopped"));
+}
+
+void TstJpegCodec::scansBeyondWhatEncodersWriteAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("refusal"); // empty: decoded
+    const QImage picture = detailedPicture(QSize(64, 48));
+    // libjpeg's script: ten scans, the luma's last refinement last.
+    const QByteArray progressive = multiScanJpeg(picture);
+    const QByteArray sequential = multiScanJpeg(picture, JpegScans::Sequential);
+    QTest::newRow("progressive, its ten scans") << progressive << QString();
+    QTest::newRow("progressive, 100 scans")
+        << hostile::scansRepeated(progressive, 100) << QString();
+    QTest::newRow("progressive, 101 scans")
+        << hostile::scansRepeated(progressive, 101) << QStringLiteral("Too many scans (101)");
+    // Counted whole, before the first is decoded.
+    QTest::newRow("progressive, 3000 scans")
+        << hostile::scansRepeated(progressive, 3000) << QStringLiteral("Too many scans (3000)");
+    QTest::newRow("one scan per component, 100 scans")
+        << hostile::scansRepeated(sequential, 100) << QString();
+    QTest::newRow("one scan per component, 101 scans")
+        << hostile::scansRepeated(sequential, 101) << QStringLiteral("Too many scans (101)");
+}
+
+// A file repeating a scan is refused as damaged data at every scale and as a
+// slide, whose eighth needs none of the luma's refinements; its header reads.
+void TstJpegCodec::scansBeyondWhatEncodersWriteAreRefused()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, refusal);
+    QCOMPARE(readJpegSize(file), std::optional<QSize>(QSize(64, 48)));
+    for (const int n : {1, 2, 4, 8}) {
+        QString error;
+        const auto decoded = decodeJpeg(file, n, DctMethod::Default, &error);
+        QCOMPARE(decoded.has_value(), refusal.isEmpty());
+        QCOMPARE(error, refusal);
+    }
+    QCOMPARE(decodeJpegSlide(file).has_value(), refusal.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TstJpegCodec)

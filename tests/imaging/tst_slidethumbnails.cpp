@@ -8,6 +8,7 @@
 #include "imaging/slidepicture.h"
 #include "imaging/slidethumbnails.h"
 #include "support/browserfixture.h"
+#include "support/jpegfiles.h"
 #include "support/metadatafiles.h"
 #include "support/taggedjpeg.h"
 #include "system/memorybudget.h"
@@ -129,6 +130,7 @@ private slots:
     void uprightOffLeavesTheCacheAlone();
     void failureNotRetriedUntilChanged();
     void photoCutShortIsShownButNotCached();
+    void aDecodeGivenUpIsNoFailure();
     void cameraPreview_data();
     void cameraPreview();
     void cameraPreviewReservedBeforeItsDecode();
@@ -307,6 +309,27 @@ void TstSlideThumbnails::uprightOffLeavesTheCacheAlone()
     QVERIFY(cache->cache().store(*source, {"large", 256}, green));
     QVERIFY(!isMostly(read(photo(), false).picture.image, Qt::green));
     QVERIFY(isMostly(read(photo(), true).picture.image, Qt::green));
+}
+
+// A slide's decode stopped (its run replaced, the window closing) says
+// nothing of the photo: it is decoded in full next time. One refused for
+// more scans than an encoder writes is recorded as any damaged photo is.
+void TstSlideThumbnails::aDecodeGivenUpIsNoFailure()
+{
+    write(photo(), jpegOf(photoPicture(QSize(640, 480), QColor(200, 60, 40))));
+    const std::atomic<bool> stop {true};
+    const SlidePicture stopped
+        = readSlidePicture(photo(), kSlide, SlideReading {true, cache.get(), &stop});
+    cache->waitForWrites();
+    QCOMPARE(stopped.outcome, Outcome::Undecodable);
+    QVERIFY(!cache->cache().failed(*cache->cache().sourceOf(photo())));
+    QCOMPARE(read(photo()).outcome, Outcome::Ready);
+
+    const QString scans = photo(QStringLiteral("scans.jpg"));
+    write(
+        scans, hostile::scansRepeated(multiScanJpeg(photoPicture(QSize(640, 480), Qt::blue)), 101));
+    QCOMPARE(read(scans).outcome, Outcome::Undecodable);
+    QVERIFY(cache->cache().failed(*cache->cache().sourceOf(scans)));
 }
 
 void TstSlideThumbnails::failureNotRetriedUntilChanged()
