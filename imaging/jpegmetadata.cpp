@@ -6,6 +6,7 @@
 namespace {
 
 constexpr uchar kApp0 = 0xE0, kApp1 = 0xE1, kApp2 = 0xE2;
+constexpr QByteArrayView kXmpSignature("http://ns.adobe.com/xap/1.0/\0", 29);
 
 int byteAt(QByteArrayView bytes, qsizetype at)
 {
@@ -36,7 +37,7 @@ bool isMetadata(int marker, QByteArrayView body)
 {
     if (marker == kApp1)
         return bodyStartsWith(body, QByteArrayView("Exif\0\0", 6))
-            || bodyStartsWith(body, QByteArrayView("http://ns.adobe.com/xap/1.0/\0", 29))
+            || bodyStartsWith(body, kXmpSignature)
             || bodyStartsWith(body, QByteArrayView("http://ns.adobe.com/xmp/extension/\0", 35));
     if (marker == kApp2)
         return bodyStartsWith(body, QByteArrayView("ICC_PROFILE\0", 12));
@@ -61,6 +62,51 @@ bool setOrientation(QByteArray &jpeg, int orientation)
     jpeg[tag.offset] = char(tag.bigEndian ? 0 : orientation);
     jpeg[tag.offset + 1] = char(tag.bigEndian ? orientation : 0);
     return true;
+}
+
+bool isXmlSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+qsizetype skipSpace(QByteArrayView text, qsizetype at)
+{
+    while (at < text.size() && isXmlSpace(text[at]))
+        ++at;
+    return at;
+}
+
+bool isOrientationDigit(char c)
+{
+    return c >= '1' && c <= '8';
+}
+
+// Where the one-digit value of the tiff:Orientation whose name starts at
+// `name` in `packet` lies, or -1: after `="` or `='` and before the same
+// quote, or between <tiff:Orientation> and </tiff:Orientation>, spaces
+// allowed where XML allows them.
+qsizetype orientationValueAt(QByteArrayView packet, qsizetype name, qsizetype nameLength)
+{
+    const char before = name > 0 ? packet[name - 1] : '\0';
+    qsizetype at = skipSpace(packet, name + nameLength);
+    if (at >= packet.size())
+        return -1;
+    if (before == '<') {
+        if (packet[at] != '>')
+            return -1;
+        const qsizetype value = skipSpace(packet, at + 1);
+        if (value >= packet.size() || !isOrientationDigit(packet[value]))
+            return -1;
+        const QByteArrayView close("</tiff:Orientation");
+        const qsizetype end = skipSpace(packet, value + 1);
+        return packet.sliced(end).startsWith(close) ? value : -1;
+    }
+    if (!isXmlSpace(before) || packet[at] != '=')
+        return -1;
+    at = skipSpace(packet, at + 1);
+    if (at + 2 >= packet.size() || (packet[at] != '"' && packet[at] != '\''))
+        return -1;
+    return isOrientationDigit(packet[at + 1]) && packet[at + 2] == packet[at] ? at + 1 : -1;
 }
 
 } // namespace
@@ -98,16 +144,49 @@ QByteArray withSegments(const QByteArray &jpeg, const QList<QByteArray> &segment
     return out;
 }
 
+bool setXmpOrientation(QByteArray &jpeg, int orientation)
+{
+    if (orientation < 1 || orientation > 8)
+        return false;
+    // Where the packet of the first XMP segment lies in the bytes.
+    qsizetype packetAt = -1;
+    qsizetype packetSize = 0;
+    forEachJpegSegment(jpeg, [&](unsigned char code, QByteArrayView body, qsizetype bodyOffset) {
+        if (code != kApp1 || !bodyStartsWith(body, kXmpSignature))
+            return true;
+        packetAt = bodyOffset + kXmpSignature.size();
+        packetSize = body.size() - kXmpSignature.size();
+        return false;
+    });
+    if (packetAt < 0)
+        return false;
+    const QByteArrayView packet = QByteArrayView(jpeg).sliced(packetAt, packetSize);
+    const QByteArrayView name("tiff:Orientation");
+    QList<qsizetype> values;
+    for (qsizetype at = packet.indexOf(name); at >= 0; at = packet.indexOf(name, at + 1)) {
+        const qsizetype value = orientationValueAt(packet, at, name.size());
+        if (value >= 0)
+            values << packetAt + value;
+    }
+    for (const qsizetype value : values)
+        jpeg[value] = char('0' + orientation);
+    return !values.isEmpty();
+}
+
 bool setOrientationUpright(QByteArray &jpeg)
 {
-    return setOrientation(jpeg, 1);
+    const bool exif = setOrientation(jpeg, 1);
+    const bool xmp = setXmpOrientation(jpeg, 1);
+    return exif || xmp;
 }
 
 std::optional<QByteArray> withOrientation(const QByteArray &jpeg, int orientation)
 {
     QByteArray tagged = jpeg;
-    if (setOrientation(tagged, orientation))
+    if (setOrientation(tagged, orientation)) {
+        setXmpOrientation(tagged, orientation);
         return tagged;
+    }
     if (!startsAsJpeg(jpeg) || hasExifBlock(jpeg))
         return std::nullopt;
     // "II", IFD0 right after the header with the one entry, no IFD1.
@@ -117,5 +196,7 @@ std::optional<QByteArray> withOrientation(const QByteArray &jpeg, int orientatio
     const int length = int(body.size()) + 2;
     const QByteArray segment
         = QByteArray("\xFF\xE1", 2) + char(length >> 8) + char(length & 0xFF) + body;
-    return withSegments(jpeg, {segment});
+    tagged = withSegments(jpeg, {segment});
+    setXmpOrientation(tagged, orientation);
+    return tagged;
 }

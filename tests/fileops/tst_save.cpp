@@ -220,6 +220,8 @@ private slots:
     void aFileReplacedSinceItWasShownIsNotSaved_data();
     void aFileReplacedSinceItWasShownIsNotSaved();
     void aLinkShownAsSuchIsSavedThroughIt();
+    void xmpOrientationIsSavedWithTheTag_data();
+    void xmpOrientationIsSavedWithTheTag();
 
 private:
     QString path(const QString &name) const { return QDir(folder->path()).filePath(name); }
@@ -1491,6 +1493,58 @@ void TstSave::aLinkShownAsSuchIsSavedThroughIt()
     QVERIFY(QFileInfo(path(QStringLiteral("p.jpg"))).isSymLink());
     QCOMPARE(decodeJpeg(contents(path(QStringLiteral("other/v.jpg"))), 1).value_or(QImage()).size(),
         QSize(48, 64));
+}
+
+void TstSave::xmpOrientationIsSavedWithTheTag_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<int>("saved"); // the orientation both say afterwards
+    QTest::newRow("blocks moved: upright") << QSize(64, 48) << 6 << 1;
+    QTest::newRow("blocks moved from upright: upright") << QSize(64, 48) << 1 << 1;
+    // Neither side a whole number of blocks: the turn goes into the tags.
+    QTest::newRow("ragged, tag 6 turned right: 3") << QSize(1001, 751) << 6 << 3;
+    QTest::newRow("ragged, tag 1 turned right: 6") << QSize(1001, 751) << 1 << 6;
+}
+
+// A phone writes the orientation into its XMP packet too: a program that
+// reads XMP must find there what the EXIF tag says after a lossless save.
+void TstSave::xmpOrientationIsSavedWithTheTag()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, orientation);
+    QFETCH(int, saved);
+    const QByteArray digit = QByteArray::number(orientation);
+    const QByteArray packet = "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
+                              "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+                              "<rdf:Description xmlns:tiff='http://ns.adobe.com/tiff/1.0/' "
+                              "tiff:Orientation=\""
+        + digit + "\"><tiff:Orientation>" + digit
+        + "</tiff:Orientation></rdf:Description></rdf:RDF></x:xmpmeta>";
+    const QByteArray xmp
+        = jpegMarker(0xE1, QByteArray("http://ns.adobe.com/xap/1.0/\0", 29) + packet);
+    ExifFields fields = kCamera;
+    fields.orientation = orientation;
+    const QImage upright = BrowserFixture::quadrants(size);
+    const QByteArray original
+        = withMarkers(encodeJpeg(storedForOrientation(upright, orientation)).value(),
+            jpegMarker(0xE1, exifBody(fields)) + xmp);
+    BrowserFixture::writeFile(path(QStringLiteral("p.jpg")), original);
+    openFolder();
+    fixture->form->SpeedButton6Click(fixture->form->SpeedButton4);
+
+    answer(path(QStringLiteral("p.jpg")));
+    browser->Save1Click(nullptr);
+    QCOMPARE(fixture->box->texts(QStringLiteral("message")), QStringList());
+    const QByteArray file = contents(path(QStringLiteral("p.jpg")));
+    QCOMPARE(readExifOrientation(file).value, saved);
+    const QByteArray savedDigit = QByteArray::number(saved);
+    const QList<QByteArray> segments = metadataSegments(file);
+    QCOMPARE(segments.size(), 2);
+    QCOMPARE(segments.constLast(),
+        QByteArray(xmp)
+            .replace("\"" + digit + "\"", "\"" + savedDigit + "\"")
+            .replace(">" + digit + "<", ">" + savedDigit + "<"));
 }
 
 QTEST_MAIN(TstSave)

@@ -5,13 +5,15 @@
 // as a save does changes only the Exif marker and leaves a preview that
 // still lies within the bytes, or none. The look read with them takes the
 // same orientation, and an embedded profile only when it describes the
-// picture's colour model.
+// picture's colour model. The XMP orientation a save sets with the tag
+// changes only its one-digit values, within the XMP segment.
 #include "fuzzcheck.h"
 
 #include "imaging/exiforientation.h"
 #include "imaging/iccprofile.h"
 #include "imaging/jpeglook.h"
 #include "imaging/jpegmarkers.h"
+#include "imaging/jpegmetadata.h"
 #include "imaging/previewturn.h"
 
 #include <QByteArray>
@@ -28,6 +30,38 @@ int frameComponents(QByteArrayView bytes)
         return false;
     });
     return components;
+}
+
+// Where the body of the first XMP segment lies: [first, second).
+std::pair<qsizetype, qsizetype> xmpSegment(QByteArrayView bytes)
+{
+    std::pair<qsizetype, qsizetype> found {-1, -1};
+    forEachJpegSegment(bytes, [&](unsigned char code, QByteArrayView body, qsizetype offset) {
+        if (code != 0xe1 || !body.startsWith(QByteArrayView("http://ns.adobe.com/xap/1.0/\0", 29)))
+            return true;
+        found = {offset, offset + body.size()};
+        return false;
+    });
+    return found;
+}
+
+void checkXmpOrientation(const QByteArray &bytes)
+{
+    QByteArray set = bytes;
+    const bool found = setXmpOrientation(set, 8);
+    noteOutcome(found ? "xmp orientation" : "no xmp orientation");
+    require(set.size() == bytes.size(), "the XMP orientation changed a length");
+    const auto [first, end] = xmpSegment(bytes);
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (set[i] == bytes[i])
+            continue;
+        require(i >= first && i < end, "the XMP orientation changed a byte outside its segment");
+        require(bytes[i] >= '1' && bytes[i] <= '7' && set[i] == '8',
+            "the XMP orientation changed more than a value");
+    }
+    require(found || set == bytes, "no XMP orientation, yet bytes changed");
+    QByteArray again = set;
+    require(setXmpOrientation(again, 8) == found && again == set, "set twice, it changed again");
 }
 } // namespace
 
@@ -56,6 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     } else {
         require(preview.offset == -1, "no preview, yet an offset");
     }
+    checkXmpOrientation(bytes);
     const ExifOrientation read = readExifOrientation(bytes);
     const JpegLook look = readJpegLook(bytes, true);
     require(look.orientation == read.value, "the look takes another orientation");

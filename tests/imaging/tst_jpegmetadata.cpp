@@ -33,6 +33,17 @@ QList<qsizetype> differences(const QByteArray &a, const QByteArray &b)
     return out;
 }
 
+// An XMP segment whose packet holds `description` inside rdf:Description.
+QByteArray xmpWith(const QByteArray &description)
+{
+    return jpegMarker(0xE1,
+        QByteArray("http://ns.adobe.com/xap/1.0/\0", 29)
+            + "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
+              "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description "
+              "xmlns:tiff='http://ns.adobe.com/tiff/1.0/'"
+            + description + "</rdf:Description></rdf:RDF></x:xmpmeta>");
+}
+
 } // namespace
 
 class TstJpegMetadata : public QObject {
@@ -47,6 +58,10 @@ private slots:
     void orientationSetUprightInPlace();
     void noOrientationNothingChanged_data();
     void noOrientationNothingChanged();
+    void xmpOrientationFollowsTheTag_data();
+    void xmpOrientationFollowsTheTag();
+    void xmpOrientationOnlyWhereItIs_data();
+    void xmpOrientationOnlyWhereItIs();
 };
 
 void TstJpegMetadata::takesExifXmpAndIcc_data()
@@ -169,6 +184,126 @@ void TstJpegMetadata::noOrientationNothingChanged()
     QByteArray copy = jpeg;
     QVERIFY(!setOrientationUpright(copy));
     QCOMPARE(copy, jpeg);
+}
+
+void TstJpegMetadata::xmpOrientationFollowsTheTag_data()
+{
+    QTest::addColumn<QByteArray>("description");
+    QTest::addColumn<int>("values"); // how many orientation values it holds
+    QTest::newRow("attribute") << QByteArray(" tiff:Orientation=\"6\">") << 1;
+    QTest::newRow("attribute, single quotes") << QByteArray(" tiff:Orientation='6'>") << 1;
+    QTest::newRow("attribute, spaces about =")
+        << QByteArray("\n   tiff:Make=\"X\"\n   tiff:Orientation = \"6\"\n>") << 1;
+    QTest::newRow("element") << QByteArray("><tiff:Orientation>6</tiff:Orientation>") << 1;
+    QTest::newRow("element, spaced")
+        << QByteArray(">\n <tiff:Orientation >\n 6 \n</tiff:Orientation>") << 1;
+    QTest::newRow("both forms") << QByteArray(
+        " tiff:Orientation=\"6\"><tiff:Orientation>6</tiff:Orientation>")
+                                << 2;
+}
+
+// A lossless save sets the XMP orientation as it sets the EXIF tag, in the
+// same bytes: only the digits change.
+void TstJpegMetadata::xmpOrientationFollowsTheTag()
+{
+    QFETCH(QByteArray, description);
+    QFETCH(int, values);
+    const QByteArray xmp = xmpWith(description);
+    const QByteArray tagged = withTestSegments(photo(), {exif(kCamera), xmp});
+    const qsizetype tagAt = readExifOrientation(tagged).offset;
+    const qsizetype xmpAt = tagged.indexOf(xmp);
+
+    for (const int orientation : {1, 3, 8}) {
+        QByteArray saved = tagged;
+        if (orientation == 1) {
+            QVERIFY(setOrientationUpright(saved));
+        } else {
+            const auto with = withOrientation(tagged, orientation);
+            QVERIFY(with);
+            saved = *with;
+        }
+        QCOMPARE(saved.size(), tagged.size());
+        QCOMPARE(readExifOrientation(saved).value, orientation);
+        int digits = 0;
+        for (const qsizetype changed : differences(saved, tagged)) {
+            if (changed == tagAt || changed == tagAt + 1)
+                continue;
+            QVERIFY(changed > xmpAt && changed < xmpAt + xmp.size());
+            QCOMPARE(tagged[changed], '6');
+            QCOMPARE(saved[changed], char('0' + orientation));
+            ++digits;
+        }
+        QCOMPARE(digits, values);
+    }
+    // A file with no Exif block gets one, and its XMP the same value.
+    const QByteArray untagged = withTestSegments(photo(), {xmp});
+    const auto added = withOrientation(untagged, 8);
+    QVERIFY(added);
+    QCOMPARE(readExifOrientation(*added).value, 8);
+    QCOMPARE(
+        metadataSegments(*added).constLast(), xmpWith(QByteArray(description).replace('6', '8')));
+    // The XMP alone is set upright too.
+    QByteArray xmpOnly = untagged;
+    QVERIFY(setOrientationUpright(xmpOnly));
+    QCOMPARE(metadataSegments(xmpOnly),
+        QList<QByteArray> {xmpWith(QByteArray(description).replace('6', '1'))});
+}
+
+void TstJpegMetadata::xmpOrientationOnlyWhereItIs_data()
+{
+    QTest::addColumn<QByteArray>("jpeg");
+    QTest::addColumn<QByteArray>("upright"); // empty: left as it is
+    const QByteArray xmpSignature("http://ns.adobe.com/xap/1.0/\0", 29);
+    QTest::newRow("in the XMP segment")
+        << withTestSegments(photo(), {xmpWith(" tiff:Orientation=\"6\">")})
+        << withTestSegments(photo(), {xmpWith(" tiff:Orientation=\"1\">")});
+    QTest::newRow("in the XMP segment, at its very end")
+        << withTestSegments(photo(), {jpegMarker(0xE1, xmpSignature + " tiff:Orientation='8'")})
+        << withTestSegments(photo(), {jpegMarker(0xE1, xmpSignature + " tiff:Orientation='1'")});
+    QTest::newRow("a value of two digits")
+        << withTestSegments(photo(), {xmpWith(" tiff:Orientation=\"16\">")}) << QByteArray();
+    QTest::newRow("a value out of range")
+        << withTestSegments(photo(), {xmpWith(" tiff:Orientation=\"9\">")}) << QByteArray();
+    QTest::newRow("quotes that do not match")
+        << withTestSegments(photo(), {xmpWith(" tiff:Orientation=\"6'>")}) << QByteArray();
+    QTest::newRow("another name ending so")
+        << withTestSegments(photo(), {xmpWith(" xtiff:Orientation=\"6\">")}) << QByteArray();
+    QTest::newRow("an element not closed")
+        << withTestSegments(photo(), {xmpWith("><tiff:Orientation>6</tiff:Other>")})
+        << QByteArray();
+    // The segment ends inside the value, the rest in the next one.
+    QTest::newRow("cut by the segment's end") << withTestSegments(photo(),
+        {jpegMarker(0xE1, xmpSignature + "<a tiff:Orientation=\""),
+            jpegMarker(0xFE, "6\" comment")}) << QByteArray();
+    QTest::newRow("in the extended XMP") << withTestSegments(photo(),
+        {xmpWith(" tiff:Make='X'>"),
+            jpegMarker(0xE1,
+                QByteArray("http://ns.adobe.com/xmp/extension/\0", 35)
+                    + " tiff:Orientation=\"6\"")})
+                                         << QByteArray();
+    QTest::newRow("in a comment") << withTestSegments(
+        photo(), {jpegMarker(0xFE, " tiff:Orientation=\"6\"")})
+                                  << QByteArray();
+    QTest::newRow("after the first scan")
+        << photo() + QByteArray(" tiff:Orientation=\"6\" <tiff:Orientation>6</tiff:Orientation>")
+        << QByteArray();
+    QTest::newRow("the packet's very end")
+        << withTestSegments(photo(), {jpegMarker(0xE1, xmpSignature + " tiff:Orientation")})
+        << QByteArray();
+}
+
+// Nothing but a value that stands whole in the XMP segment is written.
+void TstJpegMetadata::xmpOrientationOnlyWhereItIs()
+{
+    QFETCH(QByteArray, jpeg);
+    QFETCH(QByteArray, upright);
+    const QByteArray expected = upright.isEmpty() ? jpeg : upright;
+    QByteArray copy = jpeg;
+    QCOMPARE(setXmpOrientation(copy, 1), !upright.isEmpty());
+    QCOMPARE(copy, expected);
+    copy = jpeg;
+    QCOMPARE(setOrientationUpright(copy), !upright.isEmpty());
+    QCOMPARE(copy, expected);
 }
 
 QTEST_GUILESS_MAIN(TstJpegMetadata)
