@@ -13,10 +13,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 namespace {
 
@@ -116,6 +118,116 @@ bool pngChunksHeld(QByteArrayView png)
     return false;
 }
 
+namespace {
+quint32 bigEndian32(QByteArrayView bytes, qsizetype at)
+{
+    const auto byte = [&](qsizetype i) { return quint32(quint8(bytes[at + i])); };
+    return byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
+}
+
+// The bytes of filtered rows a PNG's pixels make, a filter byte a row, in
+// each of the seven passes of an interlaced one; 0 for a header no PNG has.
+qint64 pngRawBytes(qint64 width, qint64 height, int depth, int colourType, bool interlaced)
+{
+    static constexpr int kChannels[] = {1, 0, 3, 1, 2, 0, 4}; // by colour type
+    if (colourType < 0 || colourType > 6 || kChannels[colourType] == 0
+        || (depth != 1 && depth != 2 && depth != 4 && depth != 8 && depth != 16))
+        return 0;
+    const qint64 bitsPerPixel = qint64(kChannels[colourType]) * depth;
+    const auto rows = [bitsPerPixel](qint64 columns, qint64 count) {
+        return columns > 0 && count > 0 ? count * (1 + (columns * bitsPerPixel + 7) / 8) : 0;
+    };
+    if (!interlaced)
+        return rows(width, height);
+    static constexpr struct {
+        int x, y, dx, dy;
+    } kPasses[] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4}, {0, 2, 2, 4},
+        {1, 0, 2, 2}, {0, 1, 1, 2}};
+    qint64 bytes = 0;
+    for (const auto &pass : kPasses)
+        bytes += rows(
+            (width - pass.x + pass.dx - 1) / pass.dx, (height - pass.y + pass.dy - 1) / pass.dy);
+    return bytes;
+}
+
+// Inflates a zlib stream given in pieces, keeping nothing, and says whether
+// it ends within `most` bytes.
+class BoundedInflate {
+public:
+    BoundedInflate() { good = inflateInit(&stream) == Z_OK; }
+    ~BoundedInflate() { inflateEnd(&stream); }
+    BoundedInflate(const BoundedInflate &) = delete;
+    BoundedInflate &operator=(const BoundedInflate &) = delete;
+
+    // False once the stream is damaged or has inflated to more than `most`.
+    bool feed(QByteArrayView piece, qint64 most)
+    {
+        if (!good || ended)
+            return good;
+        stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(piece.data()));
+        stream.avail_in = uInt(piece.size());
+        while (stream.avail_in > 0 && !ended) {
+            unsigned char scratch[32 << 10];
+            stream.next_out = scratch;
+            stream.avail_out = sizeof scratch;
+            const int result = inflate(&stream, Z_NO_FLUSH);
+            inflated += qint64(sizeof scratch - stream.avail_out);
+            if (inflated > most || (result != Z_OK && result != Z_STREAM_END))
+                return good = false;
+            ended = result == Z_STREAM_END;
+        }
+        return true;
+    }
+    bool endedWithin() const { return good && ended; }
+
+private:
+    z_stream stream {};
+    bool good = false; // neither damaged nor inflated past the bound
+    bool ended = false;
+    qint64 inflated = 0;
+};
+} // namespace
+
+bool pngImageDataHeld(QByteArrayView png, int maxSide)
+{
+    // The IHDR chunk comes first, after the 8-byte signature.
+    if (png.size() < 8 + 25 || png.sliced(12, 4) != "IHDR" || bigEndian32(png, 8) != 13)
+        return false;
+    const qint64 width = bigEndian32(png, 16);
+    const qint64 height = bigEndian32(png, 20);
+    if (width < 1 || height < 1 || width > maxSide || height > maxSide)
+        return false;
+    const qint64 raw = pngRawBytes(width, height, quint8(png[24]), quint8(png[25]), png[28] != 0);
+    if (raw == 0)
+        return false;
+    // An encoder of fixed Huffman codes writes at most 9 bits a byte, one of
+    // stored blocks a few bytes a block; libpng needs exactly `raw`.
+    const qint64 most = raw + raw / 8 + 1024;
+
+    // Measured whole before any is inflated.
+    std::vector<QByteArrayView> data;
+    qint64 compressed = 0;
+    for (qsizetype at = 8; png.size() - at >= 12;) {
+        const qint64 length = bigEndian32(png, at);
+        const QByteArrayView type = png.sliced(at + 4, 4);
+        if (length > png.size() - at - 12 || type == "IEND")
+            break;
+        if (type == "IDAT") {
+            compressed += length;
+            if (compressed > most)
+                return false;
+            data.push_back(png.sliced(at + 8, length));
+        }
+        at += 12 + qsizetype(length);
+    }
+    BoundedInflate stream;
+    for (const QByteArrayView piece : data) {
+        if (!stream.feed(piece, most))
+            return false;
+    }
+    return stream.endedWithin();
+}
+
 std::optional<ThumbnailClass> thumbnailClassFor(int longestSide)
 {
     for (const ThumbnailClass &sizeClass : kClasses) {
@@ -183,7 +295,8 @@ QImage SharedThumbnails::readEntry(
         || status.st_size > kMaxThumbnailFileBytes)
         return {};
     QByteArray bytes = file.read(kMaxThumbnailFileBytes + 1);
-    if (bytes.size() > kMaxThumbnailFileBytes || !pngChunksHeld(bytes))
+    if (bytes.size() > kMaxThumbnailFileBytes || !pngChunksHeld(bytes)
+        || !pngImageDataHeld(bytes, maxSide))
         return {};
 
     QBuffer buffer(&bytes);

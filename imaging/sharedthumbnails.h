@@ -14,8 +14,9 @@
 //
 // Everything read from the cache is outside input: an entry is read only
 // when it is a regular file (never through a link), no larger than
-// kMaxThumbnailFileBytes and no larger than its size class, and only when it
-// names the file and that file's time and size. Writing never follows a link
+// kMaxThumbnailFileBytes and no larger than its size class, with no more
+// image data than its pixels need, and only when it names the file and that
+// file's time and size. Writing never follows a link
 // out of the cache: a new entry is written under a temporary name in its
 // size class's folder and renamed into place, which replaces a link rather
 // than writing where it leads. Values in, values out: safe on any thread.
@@ -31,6 +32,14 @@ constexpr qint64 kMaxThumbnailFileBytes = qint64(4) << 20;
 // compressed chunk may unpack to a thousand times its size. An entry is
 // given to the PNG reader only when this holds.
 bool pngChunksHeld(QByteArrayView png);
+
+// Whether a PNG's header claims a picture no wider or higher than maxSide,
+// and its image data (its IDAT chunks) is no more than those pixels need,
+// both compressed and inflated. A few megabytes of zeros inflate to
+// gigabytes, which libpng works through to the end after the last row: its
+// data is measured before the PNG reader sees it, and inflated here only up
+// to what the pixels need.
+bool pngImageDataHeld(QByteArrayView png, int maxSide);
 
 // One size class of the standard: its folder and the longest side of a
 // thumbnail in it.

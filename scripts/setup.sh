@@ -4,6 +4,7 @@
 # arguments go to the build: `--target brindlewick` builds the program alone;
 # none builds everything, the tests and benchmarks too.
 # libturbojpeg0-dev (found through pkgconf) turns JPEGs without loss.
+# zlib1g-dev inflates a shared thumbnail's data within its bound.
 # qt6-translations-l10n gives the standard dialogs their Russian texts. The
 # validators and dpkg-dev (with file, which CPack asks) check the install and
 # build the Debian package in the tests. clang with its sanitizer and
@@ -12,7 +13,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(cmake g++ make qt6-base-dev libgl-dev libjpeg62-turbo-dev
-          libturbojpeg0-dev pkgconf
+          libturbojpeg0-dev zlib1g-dev pkgconf
           qt6-translations-l10n
           xvfb xauth x11-apps x11-utils fonts-dejavu-core
           desktop-file-utils appstream dpkg-dev file

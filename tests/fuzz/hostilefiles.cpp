@@ -4,6 +4,8 @@
 
 #include <QImage>
 
+#include <zlib.h>
+
 namespace hostile {
 namespace {
 void appendBigEndian16(QByteArray &out, int value)
@@ -116,6 +118,72 @@ QByteArray scansRepeated(QByteArrayView jpeg, int scans)
     for (int i = had; i < scans; ++i)
         out += scan;
     return out + eoi();
+}
+
+QByteArray pngWithImageData(QByteArrayView png, QByteArrayView data)
+{
+    const auto put32 = [](QByteArray &out, quint32 value) {
+        appendBigEndian16(out, int(value >> 16));
+        appendBigEndian16(out, int(value & 0xffff));
+    };
+    QByteArray out = png.first(8).toByteArray();
+    bool placed = false;
+    for (qsizetype at = 8; at + 12 <= png.size();) {
+        const auto byte = [&](qsizetype i) { return quint32(quint8(png[at + i])); };
+        const qsizetype length = qsizetype(byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3));
+        if (png.sliced(at + 4, 4) != "IDAT") {
+            out += png.sliced(at, 12 + length);
+        } else if (!placed) {
+            const QByteArray chunk = "IDAT" + data.toByteArray();
+            put32(out, quint32(data.size()));
+            out += chunk;
+            put32(out,
+                quint32(crc32(
+                    0, reinterpret_cast<const Bytef *>(chunk.constData()), uInt(chunk.size()))));
+            placed = true;
+        }
+        at += 12 + length;
+    }
+    return out;
+}
+
+QByteArray deflatedZeros(qint64 size)
+{
+    z_stream stream {};
+    deflateInit(&stream, Z_BEST_COMPRESSION);
+    QByteArray zeros(1 << 20, '\0');
+    QByteArray out;
+    char buffer[1 << 16];
+    for (qint64 left = size;; left -= zeros.size()) {
+        const bool last = left <= zeros.size();
+        stream.next_in = reinterpret_cast<Bytef *>(zeros.data());
+        stream.avail_in = uInt(last ? left : zeros.size());
+        do {
+            stream.next_out = reinterpret_cast<Bytef *>(buffer);
+            stream.avail_out = sizeof buffer;
+            deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
+            out.append(buffer, qsizetype(sizeof buffer - stream.avail_out));
+        } while (stream.avail_out == 0);
+        if (last)
+            break;
+    }
+    deflateEnd(&stream);
+    return out;
+}
+
+QByteArray storedByteByByte(QByteArrayView raw)
+{
+    QByteArray out("\x78\x01", 2);
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        out += char(i + 1 == raw.size() ? 1 : 0); // the last block ends the stream
+        out += QByteArray("\x01\x00\xfe\xff", 4); // one byte, and its complement
+        out += raw[i];
+    }
+    const auto check
+        = quint32(adler32(1, reinterpret_cast<const Bytef *>(raw.data()), uInt(raw.size())));
+    appendBigEndian16(out, int(check >> 16));
+    appendBigEndian16(out, int(check & 0xffff));
+    return out;
 }
 
 QByteArray bitmapClaim(QSize claimed, int bitsPerPixel, int dataBytes, Coding coding)

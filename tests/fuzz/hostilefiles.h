@@ -38,6 +38,16 @@ enum class Coding { None = 0, RunLength8 = 1, RunLength4 = 2 };
 QByteArray bitmapClaim(
     QSize claimed, int bitsPerPixel, int dataBytes, Coding coding = Coding::None);
 
+// A PNG with its image data replaced by one IDAT chunk of `data`.
+QByteArray pngWithImageData(QByteArrayView png, QByteArrayView data);
+
+// A zlib stream of `size` zero bytes, deflated at zlib's best: a thousand
+// to one.
+QByteArray deflatedZeros(qint64 size);
+
+// `raw` as a zlib stream of stored blocks of one byte each: six bytes a byte.
+QByteArray storedByteByByte(QByteArrayView raw);
+
 // A small, valid ICC profile of a grey colour space (gamma 1.8, D50 white):
 // right for a greyscale picture, a shift of every colour if applied to a
 // colour one.

@@ -627,6 +627,14 @@ void writeThumbnailEntries(const Writer &thumbnail)
     thumbnail("over-its-class.png", thumbnailEntry(QSize(256, 96), QImage::Format_RGB32, uri));
     thumbnail("claims-30000x30000.png", thumbnailClaim(QSize(30000, 30000)));
     thumbnail("claims-128x2147483647.png", thumbnailClaim(QSize(128, 0x7fffffff)));
+    // Image data beyond what the pixels need: 32 KB inflating to 32 MB,
+    // and pixels in stored blocks of one byte each, six bytes a byte.
+    thumbnail("image-data-inflating-to-32MB.png",
+        hostile::pngWithImageData(thumbnailEntry(QSize(128, 128), QImage::Format_RGB32, uri),
+            hostile::deflatedZeros(qint64(32) << 20)));
+    thumbnail("image-data-in-one-byte-blocks.png",
+        hostile::pngWithImageData(thumbnailEntry(QSize(16, 16), QImage::Format_RGB32, uri),
+            hostile::storedByteByByte(QByteArray(16 * (1 + 16 * 3), '\0'))));
 }
 } // namespace
 

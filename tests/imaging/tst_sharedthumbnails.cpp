@@ -2,6 +2,8 @@
 // other programs expect them, staleness, and entries that must be ignored.
 #include "imaging/sharedthumbnails.h"
 
+#include "fuzz/hostilefiles.h"
+
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
@@ -52,6 +54,13 @@ QByteArray entryBytes(QSize size, const QMap<QString, QString> &keys)
     return bytes;
 }
 
+// 100 MB of zeros deflated at zlib's best, made once: some 100 KB.
+const QByteArray &hundredMbOfZeros()
+{
+    static const QByteArray stream = hostile::deflatedZeros(qint64(100) << 20);
+    return stream;
+}
+
 QMap<QString, QString> keysOf(const ThumbnailSource &source)
 {
     return {{QStringLiteral("Thumb::URI"), QString::fromLatin1(source.uri)},
@@ -72,6 +81,8 @@ private slots:
     void staleEntryIgnoredAndRewritten();
     void chunksHeld_data();
     void chunksHeld();
+    void imageDataHeld_data();
+    void imageDataHeld();
     void entriesIgnored_data();
     void entriesIgnored();
     void linkInTheEntrysPlaceIsReplacedNotFollowed();
@@ -218,6 +229,55 @@ void TstSharedThumbnails::chunksHeld()
     QCOMPARE(pngChunksHeld(bytes), held);
 }
 
+void TstSharedThumbnails::imageDataHeld_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("maxSide");
+    QTest::addColumn<bool>("held");
+    const QByteArray whole = entryBytes(QSize(128, 80), {});
+    QTest::newRow("an entry of its class") << whole << 128 << true;
+    QTest::newRow("wider than its class") << whole << 127 << false;
+    // Sixteen bits a channel take twice the data of eight.
+    QBuffer deep;
+    deep.open(QIODevice::WriteOnly);
+    QVERIFY(drawing(QSize(128, 80)).convertToFormat(QImage::Format_RGBA64).save(&deep, "png"));
+    QTest::newRow("16 bits a channel") << deep.data() << 128 << true;
+    // 100 MB of zeros deflate to some 100 KB: more than 128 x 128 RGB
+    // pixels need (128 rows of a filter byte and 384 bytes), so refused
+    // before inflating; within what 256 x 256 need, so inflated as far as
+    // those need.
+    const QByteArray &hundredMb = hundredMbOfZeros();
+    QTest::newRow("100 MB for 128 x 128")
+        << hostile::pngWithImageData(entryBytes(QSize(128, 128), {}), hundredMb) << 128 << false;
+    QTest::newRow("100 MB for 256 x 256")
+        << hostile::pngWithImageData(entryBytes(QSize(256, 256), {}), hundredMb) << 256 << false;
+    QTest::newRow("inflating to its pixels") << hostile::pngWithImageData(
+        entryBytes(QSize(128, 128), {}), hostile::deflatedZeros(128 * (1 + 384)))
+                                             << 128 << true;
+    QTest::newRow("six bytes of data a byte of its pixels") << hostile::pngWithImageData(
+        entryBytes(QSize(16, 8), {}), hostile::storedByteByByte(QByteArray(8 * 49, '\0')))
+                                                            << 128 << false;
+    QTest::newRow("its data not a zlib stream")
+        << hostile::pngWithImageData(whole, QByteArray(100, 'x')) << 128 << false;
+    QTest::newRow("its data cut short")
+        << hostile::pngWithImageData(whole, hostile::deflatedZeros(80 * 385).chopped(8)) << 128
+        << false;
+}
+
+// A few megabytes of compressed data inflate to gigabytes: refused by their
+// length before inflating, or once they pass what the pixels need.
+void TstSharedThumbnails::imageDataHeld()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, maxSide);
+    QFETCH(bool, held);
+    QVERIFY(pngChunksHeld(bytes));
+    QCOMPARE(pngImageDataHeld(bytes, maxSide), held);
+    // What the PNG reader makes of it, for the rows held: the picture.
+    if (held)
+        QVERIFY(!QImage::fromData(bytes, "png").isNull());
+}
+
 void TstSharedThumbnails::entriesIgnored_data()
 {
     QTest::addColumn<QByteArray>("bytes");
@@ -244,6 +304,8 @@ void TstSharedThumbnails::entriesIgnored_data()
     QVERIFY(text > 4);
     claims.replace(text - 4, 4, QByteArray("\x71\x00\x00\x00", 4));
     QTest::newRow("a chunk claiming 1.9 GB") << claims;
+    QTest::newRow("image data inflating to 100 MB")
+        << hostile::pngWithImageData(entryBytes(QSize(128, 128), keys), hundredMbOfZeros());
     QTest::newRow("not a PNG") << QByteArray(300, 'x');
     QTest::newRow("cut short") << entryBytes(QSize(128, 80), keys).chopped(40);
     QTest::newRow("over 4 MB")
