@@ -134,9 +134,10 @@ void TFormPreViews::ListBox1Click(QObject *sender)
                     ahead->partial, ahead->identity);
             } else {
                 // Taken as the file is opened, before reading, so a change
-                // made while it is read shows as a change.
+                // made while it is read shows as a change. Only the picture
+                // is read and held, not what a file may hold after it.
                 FileIdentity identity;
-                const auto bytes = readJpegFileBytes(path, &identity);
+                const auto bytes = readJpegPictureBytes(path, &identity);
                 const auto size = bytes ? readJpegSize(*bytes) : std::nullopt;
                 if (!size) {
                     refuseUnreadable(path, QStringLiteral("jpg(jpeg)"), panorama);

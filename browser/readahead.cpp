@@ -34,7 +34,7 @@ void ReadAhead::start(const QString &path, int denominator, QImage buffer, bool 
             // The file's identity is taken as it is opened, before reading,
             // so a change made while it is read shows as a change.
             FileIdentity identity;
-            auto bytes = readJpegFileBytes(current->path, &identity);
+            auto bytes = readJpegPictureBytes(current->path, &identity);
             const auto size = bytes ? readJpegSize(*bytes) : std::nullopt;
             const JpegLook look = size ? readJpegLook(*bytes, upright) : JpegLook {};
             bool partial = false;

@@ -18,7 +18,7 @@
 class ReadAhead {
 public:
     struct Decoded {
-        QByteArray bytes; // the file as read
+        QByteArray bytes; // the file as read, up to the end of its picture
         QSize fullSize; // from its header
         QImage image; // at the scale asked for
         bool partial = false; // its data ended early or broke off

@@ -36,7 +36,7 @@ bool TFormPreViews::RotatePicture(int Degrees)
     QImage turned;
     JpegLook look;
     if (kind == u"JPG" || kind == u"JPEG") {
-        const auto bytes = readJpegFileBytes(path);
+        const auto bytes = readJpegPictureBytes(path);
         const auto take
             = [this](QSize output) { return buffers.take(output, QImage::Format_RGB32); };
         if (bytes)

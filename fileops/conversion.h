@@ -19,9 +19,10 @@ QString extensionForKind(const QString &kind);
 QString targetFileName(const QString &chosen, const QString &toKind);
 
 // The data of a `toKind` file made from the picture the view holds:
-// - "JPG", "JPEG": a JPEG picture's data exactly as read (whatever scale it
-//   is shown at), or a bitmap (a BMP file or any turned picture) encoded
-//   anew, baseline, quality 90;
+// - "JPG", "JPEG": a JPEG picture's data as held, up to the end of its
+//   picture (whatever scale it is shown at; a save writes the file itself,
+//   read again whole), or a bitmap (a BMP file or any turned picture)
+//   encoded anew, baseline, quality 90;
 // - "BMP": what is drawn, at 24 bits per pixel: a JPEG picture at the scale
 //   it was decoded, a turned picture whole;
 // - "ICO": an icon's data exactly as read.

@@ -39,16 +39,19 @@ bool isJpegKind(const QString &kind)
     return kind == u"JPG" || kind == u"JPEG";
 }
 
-// A JPEG photo the user turned is written from its own compressed data,
-// read afresh as every turn reads it, so nothing of the photo is lost; only
-// from the file that was shown, never from another put in its place.
+// A JPEG photo saved as a JPEG is written from its file, read afresh, only
+// from the file that was shown, never from another put in its place: as
+// stored, byte for byte, when it was not turned (the view holds the picture
+// alone, and a phone writes its motion video after it), and from its own
+// compressed data when it was, so nothing of the photo is lost.
 std::optional<QByteArray> fileData(const TFormPreViews::ShownFile &from, const QString &toKind)
 {
-    if (from.turn == 0 || !isJpegKind(from.kind) || !isJpegKind(toKind))
+    const bool fromFile = from.turn != 0 || from.picture.kind == Picture::Kind::Jpeg;
+    if (!fromFile || !isJpegKind(from.kind) || !isJpegKind(toKind))
         return pictureFileData(from.picture, toKind);
     const auto original = readJpegFileBytesOf(from.path, *from.identity);
-    if (!original)
-        return std::nullopt;
+    if (!original || from.turn == 0)
+        return original;
     const int orientation = from.upright ? readExifOrientation(*original).value : 1;
     return turnedJpegFileData(*original, orientation, from.turn, from.picture.image, from.upright);
 }

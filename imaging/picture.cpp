@@ -1,12 +1,15 @@
 #include "imaging/picture.h"
 
 #include "imaging/jpegcodec.h"
+#include "imaging/jpegend.h"
 #include "imaging/picturefile.h"
 #include "imaging/pictureheaders.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
+
+#include <algorithm>
 
 namespace {
 void forceFormat(QImageReader &reader)
@@ -80,6 +83,52 @@ bool noteIdentity(const QFile &file, FileIdentity *identity)
     return opened.has_value();
 }
 
+// The opened JPEG file from its start up to the end of its picture, within
+// `limit` as readPictureBytes judges it; read in growing pieces, each
+// walked on for the end marker, so little past it is ever read.
+std::optional<QByteArray> readPictureToItsEnd(QFile &file, qint64 limit)
+{
+    constexpr qint64 kFirstPiece = qint64(256) << 10;
+    constexpr qint64 kLargestPiece = qint64(8) << 20;
+    limit = std::min(limit, kMaxPictureFileBytes);
+    if (file.size() > limit || !file.seek(0))
+        return std::nullopt;
+    QByteArray bytes;
+    JpegEndWalk walk;
+    bool walking = true;
+    for (qint64 piece = kFirstPiece;; piece = std::min(piece * 2, kLargestPiece)) {
+        // One byte beyond the limit tells a file that grew past it.
+        const qint64 wanted = std::min(piece, limit + 1 - bytes.size());
+        if (wanted <= 0)
+            return std::nullopt;
+        const qsizetype had = bytes.size();
+        bytes.resize(had + wanted);
+        const qint64 read = file.read(bytes.data() + had, wanted);
+        if (read < 0)
+            return std::nullopt;
+        bytes.truncate(had + read);
+        if (read == 0)
+            break;
+        if (!walking)
+            continue;
+        switch (walk.walkOn(bytes)) {
+        case JpegEndWalk::Found::End:
+            bytes.truncate(walk.end());
+            bytes.squeeze();
+            return bytes;
+        case JpegEndWalk::Found::Never:
+            walking = false;
+            break;
+        case JpegEndWalk::Found::NotYet:
+            break;
+        }
+    }
+    if (bytes.size() > limit)
+        return std::nullopt;
+    bytes.squeeze();
+    return bytes;
+}
+
 } // namespace
 
 std::optional<QByteArray> readFileBytes(const QString &path)
@@ -99,6 +148,17 @@ std::optional<QByteArray> readJpegFileBytes(const QString &path, FileIdentity *i
     if (!size)
         return std::nullopt;
     return readPictureBytes(*file, jpegFileBytesBound(*size));
+}
+
+std::optional<QByteArray> readJpegPictureBytes(const QString &path, FileIdentity *identity)
+{
+    const auto file = openPictureFile(path);
+    if (!file || !noteIdentity(*file, identity))
+        return std::nullopt;
+    const auto size = readJpegFileSize(*file);
+    if (!size)
+        return std::nullopt;
+    return readPictureToItsEnd(*file, jpegFileBytesBound(*size));
 }
 
 std::optional<QByteArray> readJpegFileBytesOf(const QString &path, const FileIdentity &expected)

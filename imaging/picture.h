@@ -9,12 +9,16 @@
 #include <optional>
 
 // What a picture control shows, and what saving and copying work on: a JPEG
-// picture keeps its file's bytes exactly as read beside the bitmap decoded
-// at the scale in use; an icon keeps its file's bytes; a bitmap is just that.
+// picture keeps its file's bytes up to the end of its picture beside the
+// bitmap decoded at the scale in use; an icon keeps its file's bytes; a
+// bitmap is just that.
 struct Picture {
     enum class Kind { None, Jpeg, Bitmap, Icon };
     Kind kind = Kind::None;
-    QByteArray fileBytes; // Jpeg and Icon: the file as read
+    // Jpeg: the file as read up to its end-of-picture marker (what follows
+    // it, a phone's motion video or mere padding, is not held; a save that
+    // writes the file reads it again whole); Icon: the file as read.
+    QByteArray fileBytes;
     QImage image; // what is drawn
 
     bool isEmpty() const { return image.isNull(); }
@@ -33,6 +37,14 @@ std::optional<QByteArray> readFileBytes(const QString &path);
 // identity of the file read, taken as it was opened, before reading: a
 // change made while it is read shows as a change.
 std::optional<QByteArray> readJpegFileBytes(const QString &path, FileIdentity *identity = nullptr);
+// The picture of a JPEG file, read as readJpegFileBytes reads it but only up
+// to its end-of-picture marker (jpegend.h), in pieces, so what follows it is
+// neither held nor, but for the last piece, read: a photo padded to the
+// file bound costs its own bytes. A file without the marker (cut short), or
+// whose markers that walk cannot follow, is read whole. `identity` as for
+// readJpegFileBytes.
+std::optional<QByteArray> readJpegPictureBytes(
+    const QString &path, FileIdentity *identity = nullptr);
 // The same, only while `path` leads to the file `expected` names and that
 // file stays unchanged while it is read: nullopt when it is another file
 // now (replaced, or a link put in its place) or was changed meanwhile.

@@ -3,6 +3,7 @@
 #include "browser/readahead.h"
 #include "imaging/jpegcodec.h"
 #include "support/browserfixture.h"
+#include "support/jpegfiles.h"
 #include "widgets/folderlist.h"
 #include "widgets/picturecontrol.h"
 #include "widgets/speedbutton.h"
@@ -45,6 +46,8 @@ private slots:
     void turnTakesTheBufferReadAhead();
     void anotherFilePutInPlaceIsShownAsItIs_data();
     void anotherFilePutInPlaceIsShownAsItIs();
+    void aPaddedPhotoIsHeldUpToItsEnd_data();
+    void aPaddedPhotoIsHeldUpToItsEnd();
 
 private:
     QString path(int index) const
@@ -193,6 +196,49 @@ void TstReadAhead::anotherFilePutInPlaceIsShownAsItIs()
     QCOMPARE(browser->ListBox1->currentRow(), index);
     QVERIFY(fixture->box->shown().isEmpty());
     QCOMPARE(shown(), *decodeJpeg(solidJpeg(Qt::magenta), 1));
+}
+
+void TstReadAhead::aPaddedPhotoIsHeldUpToItsEnd_data()
+{
+    QTest::addColumn<QByteArray>("picture");
+    QTest::addColumn<QByteArray>("after");
+    const QByteArray video = QByteArray("\0\0\0\x18"
+                                        "ftypmp42",
+                                 12)
+        + QByteArray(100000, '\x5A') + QByteArray("\xFF\xD9", 2);
+    QTest::newRow("baseline") << solidJpeg(Qt::cyan) << QByteArray();
+    QTest::newRow("baseline, a video after it") << solidJpeg(Qt::cyan) << video;
+    QTest::newRow("progressive") << multiScanJpeg(detailedPicture(QSize(64, 48)))
+                                 << QByteArray("\xFF\xD8", 2);
+}
+
+// A photo padded to 60 MB, within the file bound of its size (the padding
+// sparse, so it costs no disk): shown and read ahead, only its picture is
+// held, not 60 MB.
+void TstReadAhead::aPaddedPhotoIsHeldUpToItsEnd()
+{
+    QFETCH(QByteArray, picture);
+    QFETCH(QByteArray, after);
+    for (const int index : {1, 2}) {
+        BrowserFixture::writeFile(path(index), picture + after);
+        QVERIFY(QFile::resize(path(index), qint64(60) << 20));
+    }
+    const QImage expected = *decodeJpeg(picture, 1);
+
+    // Read ahead, then taken by the step.
+    readAheadNow();
+    QVERIFY(browser->readAhead->holds(path(1), 1));
+    auto ahead = browser->readAhead->take(path(1), 1);
+    QVERIFY(ahead);
+    QCOMPARE(ahead->bytes.size(), picture.size());
+    QCOMPARE(ahead->bytes, picture);
+    QCOMPARE(ahead->image, expected);
+
+    // Read as it is shown.
+    browser->ListBox1->setCurrentRow(2);
+    QVERIFY(fixture->box->shown().isEmpty());
+    QCOMPARE(browser->Image1->picture().fileBytes.size(), picture.size());
+    QCOMPARE(shown(), expected);
 }
 
 QTEST_MAIN(TstReadAhead)

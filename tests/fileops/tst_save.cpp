@@ -222,6 +222,8 @@ private slots:
     void aLinkShownAsSuchIsSavedThroughIt();
     void xmpOrientationIsSavedWithTheTag_data();
     void xmpOrientationIsSavedWithTheTag();
+    void aPhotoSavedUnturnedKeepsWhatFollowsItsPicture_data();
+    void aPhotoSavedUnturnedKeepsWhatFollowsItsPicture();
 
 private:
     QString path(const QString &name) const { return QDir(folder->path()).filePath(name); }
@@ -1545,6 +1547,46 @@ void TstSave::xmpOrientationIsSavedWithTheTag()
         QByteArray(xmp)
             .replace("\"" + digit + "\"", "\"" + savedDigit + "\"")
             .replace(">" + digit + "<", ">" + savedDigit + "<"));
+}
+
+void TstSave::aPhotoSavedUnturnedKeepsWhatFollowsItsPicture_data()
+{
+    QTest::addColumn<int>("command"); // 1 save, 2 save as
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("filterIndex");
+    QTest::newRow("over itself") << 1 << QStringLiteral("p.jpg") << 0;
+    QTest::newRow("as a copy") << 2 << QStringLiteral("copy.jpg") << 1;
+    QTest::newRow("as a copy, JPEG") << 2 << QStringLiteral("copy.jpeg") << 2;
+}
+
+// A phone writes a motion photo's video after the picture's end: the view
+// holds the picture alone, yet a photo saved unturned is written byte for
+// byte as its file holds it.
+void TstSave::aPhotoSavedUnturnedKeepsWhatFollowsItsPicture()
+{
+    QFETCH(int, command);
+    QFETCH(QString, typed);
+    QFETCH(int, filterIndex);
+    const QByteArray picture = BrowserFixture::pictureBytes(QSize(64, 48), "jpg");
+    QByteArray video("\0\0\0\x18"
+                     "ftypmp42",
+        12);
+    for (int i = 0; i < 200000; ++i)
+        video += char((i * 131 + i / 7) & 0xFF);
+    const QByteArray file = picture + video;
+    BrowserFixture::writeFile(path(QStringLiteral("p.jpg")), file);
+    openFolder();
+    QCOMPARE(browser->Image1->picture().fileBytes, picture);
+
+    answer(path(typed), filterIndex);
+    if (command == 1)
+        browser->Save1Click(nullptr);
+    else
+        browser->Save2Click(nullptr);
+    QCOMPARE(fixture->box->texts(QStringLiteral("message")), QStringList());
+    QCOMPARE(written, QStringList {path(typed)});
+    QCOMPARE(contents(path(typed)), file);
+    QCOMPARE(contents(path(QStringLiteral("p.jpg"))), file);
 }
 
 QTEST_MAIN(TstSave)

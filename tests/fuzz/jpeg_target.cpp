@@ -2,10 +2,12 @@
 // whole only within the bound its header sets), and decoding at
 // each scale and DCT. A header that reads claims a size within the limit;
 // a decode that succeeds gives that size, scaled, in RGB32; the buffer for
-// it is asked for only once, with the output size.
+// it is asked for only once, with the output size. The picture read up to
+// its end marker is the file's start and decodes as the whole file does.
 #include "fuzzcheck.h"
 
 #include "imaging/jpegcodec.h"
+#include "imaging/jpegend.h"
 #include "imaging/picture.h"
 #include "imaging/pictureheaders.h"
 
@@ -36,6 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     require(whole.has_value() == (claimed && bytes.size() <= jpegFileBytesBound(*claimed)),
         "read whole against its header's bound");
     require(!whole || *whole == bytes, "the file's bytes changed");
+    const auto picture = readJpegPictureBytes(path);
+    require(
+        picture.has_value() == whole.has_value(), "the picture read against its header's bound");
+    require(!picture || bytes.startsWith(*picture), "the picture read is not the file's start");
     if (!claimed) {
         require(!decodeJpeg(bytes, 8), "a refused header decodes");
         return 0;
@@ -78,5 +84,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const auto slide = decodeJpegSlide(bytes);
     noteOutcome(slide ? QByteArray("slide") : QByteArray("no slide"));
     require(!slide || slide->size() == scaled(*claimed, 8), "a slide of another size");
+    // What follows the end of the picture changes nothing of it.
+    if (const auto end = jpegPictureEnd(bytes); end && *end < bytes.size()) {
+        noteOutcome("bytes after the picture");
+        const auto fromFile = decodeJpeg(bytes, 8, DctMethod::FastInteger);
+        const auto fromPicture = decodeJpeg(bytes.first(*end), 8, DctMethod::FastInteger);
+        require(fromFile.has_value() == fromPicture.has_value()
+                && (!fromFile || *fromFile == *fromPicture),
+            "the picture up to its end decodes otherwise than the whole file");
+    }
     return 0;
 }

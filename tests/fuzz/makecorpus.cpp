@@ -537,6 +537,44 @@ void writeExifRegressions(const Writer &put)
                     + "<a tiff:Orientation='6'/>")));
 }
 
+// Photos with more after the end of their picture, or markers about it,
+// that the walk to that end must take as libjpeg does: the picture up to
+// there decodes as the whole file.
+void writeJpegEndRegressions(const Writer &jpeg)
+{
+    const QImage picture = drawing(QSize(48, 32));
+    const QByteArray plain = writeJpeg(picture, {});
+    QByteArray video("\0\0\0\x18"
+                     "ftypmp42",
+        12);
+    for (int i = 0; i < 2048; ++i)
+        video += char((i * 131 + i / 7) & 0xff);
+    video += QByteArray("\xff\xd8\xff\xd9", 4);
+    jpeg("end-then-a-video.jpg", plain + video);
+    jpeg("end-then-a-second-picture.jpg", plain + plain);
+    jpeg("end-then-zeros.jpg", plain + QByteArray(4096, '\0'));
+    jpeg("progressive-end-then-a-video.jpg",
+        writeJpeg(picture, JpegOptions().set(&JpegOptions::progressive)) + video);
+    JpegOptions restarts;
+    restarts.restartRows = 1;
+    jpeg("restarts-end-then-a-video.jpg", writeJpeg(picture, restarts) + video);
+    jpeg("end-marker-in-the-camera-preview.jpg",
+        withExif(plain, exifFields(6, false), CameraPreview {plain}) + video);
+    jpeg("fill-bytes-before-the-end.jpg",
+        plain.chopped(2) + QByteArray("\xff\xff\xff\xd9", 4) + video);
+    // Put after the JFIF segment: stray bytes, a stuffed zero and a restart
+    // marker, which libjpeg passes over; then markers it stops at, where the
+    // walk takes the file whole.
+    const qsizetype second = 4 + ((quint8(plain[4]) << 8) | quint8(plain[5]));
+    const auto between = [&](const QByteArray &inserted) {
+        return plain.left(second) + inserted + plain.mid(second) + video;
+    };
+    jpeg("stray-bytes-then-end.jpg", between(QByteArray("stray\xff\x00\xff\xd0 bytes", 15)));
+    jpeg("unknown-marker-then-end.jpg", between(QByteArray("\xff\x02\x00\x04xx", 6)));
+    jpeg("second-start-then-end.jpg", between(QByteArray("\xff\xd8", 2)));
+    jpeg("length-below-two-then-end.jpg", between(QByteArray("\xff\xe5\x00\x01", 4)));
+}
+
 void writeRegressions(const QString &dir)
 {
     writeExifRegressions(Writer(dir + QStringLiteral("/exif")));
@@ -551,6 +589,7 @@ void writeRegressions(const QString &dir)
     jpeg("bomb-progressive-420-16384x16384.jpg",
         hostile::progressiveJpeg(QSize(16384, 16384), Sampling::Quarter));
     jpeg("bomb-multi-scan-16384x16384.jpg", hostile::multiScanJpeg(QSize(16384, 16384)));
+    writeJpegEndRegressions(jpeg);
     // Its last scan repeated: a dozen bytes a scan, each a pass over the
     // picture's blocks.
     QImage grey(1024, 1024, QImage::Format_RGB32);
