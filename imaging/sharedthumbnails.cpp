@@ -272,17 +272,35 @@ QString SharedThumbnails::entryName(const QByteArray &uri)
 
 QImage SharedThumbnails::find(const ThumbnailSource &source, const ThumbnailClass &sizeClass) const
 {
-    const QString path
-        = root_ + u'/' + QLatin1StringView(sizeClass.folder) + u'/' + entryName(source.uri);
-    return readEntry(path, source, sizeClass.side);
+    return readEntry(QString::fromLatin1(sizeClass.folder), source, sizeClass.side);
+}
+
+int SharedThumbnails::openEntry(const QString &folder, const QByteArray &uri) const
+{
+    // Folder by folder from the cache's own, which may be reached through a
+    // link the user made, as writes allow; below it no folder and no entry
+    // is taken through a link, and nothing that is no file is waited on.
+    int at = ::open(QFile::encodeName(root_).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (const QString &part : folder.split(u'/')) {
+        if (at < 0)
+            return -1;
+        const int inner = ::openat(at, QFile::encodeName(part).constData(),
+            O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        ::close(at);
+        at = inner;
+    }
+    if (at < 0)
+        return -1;
+    const int fd = ::openat(at, QFile::encodeName(entryName(uri)).constData(),
+        O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    ::close(at);
+    return fd;
 }
 
 QImage SharedThumbnails::readEntry(
-    const QString &path, const ThumbnailSource &source, int maxSide) const
+    const QString &folder, const ThumbnailSource &source, int maxSide) const
 {
-    // Never through a link, never waiting on something that is no file.
-    const int fd = ::open(
-        QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = openEntry(folder, source.uri);
     if (fd < 0)
         return {};
     QFile file;
@@ -344,9 +362,7 @@ bool SharedThumbnails::storeFailure(const ThumbnailSource &source, Failure kind)
 
 SharedThumbnails::Failure SharedThumbnails::failure(const ThumbnailSource &source) const
 {
-    const QString path
-        = root_ + u'/' + QLatin1StringView(kFailFolder) + u'/' + entryName(source.uri);
-    const QImage mark = readEntry(path, source, kClasses.back().side);
+    const QImage mark = readEntry(QString::fromLatin1(kFailFolder), source, kClasses.back().side);
     if (mark.isNull())
         return Failure::None;
     return mark.text(QLatin1StringView(kPartialKey)) == u"1" ? Failure::Partial

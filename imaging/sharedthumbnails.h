@@ -13,13 +13,14 @@
 // files, so a folder seen anywhere before needs no decoding here.
 //
 // Everything read from the cache is outside input: an entry is read only
-// when it is a regular file (never through a link), no larger than
-// kMaxThumbnailFileBytes and no larger than its size class, with no more
-// image data than its pixels need, and only when it names the file and that
-// file's time and size. Writing never follows a link
-// out of the cache: a new entry is written under a temporary name in its
-// size class's folder and renamed into place, which replaces a link rather
-// than writing where it leads. Values in, values out: safe on any thread.
+// when it is a regular file (never through a link, nor from a folder of the
+// cache that is one), no larger than kMaxThumbnailFileBytes and no larger
+// than its size class, with no more image data than its pixels need, and
+// only when it names the file and that file's time and size. Writing never
+// follows a link out of the cache: a new entry is written under a temporary
+// name in its size class's folder and renamed into place, which replaces a
+// link rather than writing where it leads. Only the cache's own folder may
+// be a link, one the user made. Values in, values out: safe on any thread.
 
 // No cache entry is read past this: the largest class's picture as PNG is
 // a few hundred kilobytes.
@@ -97,7 +98,9 @@ public:
     bool failed(const ThumbnailSource &source) const { return failure(source) != Failure::None; }
 
 private:
-    QImage readEntry(const QString &path, const ThumbnailSource &source, int maxSide) const;
+    // `folder` is relative to the cache's, "large" or "fail/brindlewick".
+    int openEntry(const QString &folder, const QByteArray &uri) const;
+    QImage readEntry(const QString &folder, const ThumbnailSource &source, int maxSide) const;
     bool writeEntry(
         const QString &folder, const ThumbnailSource &source, const QImage &picture) const;
 

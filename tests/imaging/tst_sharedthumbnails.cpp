@@ -87,6 +87,8 @@ private slots:
     void entriesIgnored();
     void linkInTheEntrysPlaceIsReplacedNotFollowed();
     void cacheThatIsAFileIsNotUsed();
+    void linksInsideTheCacheAreNotFollowed_data();
+    void linksInsideTheCacheAreNotFollowed();
     void nothingInsideTheCacheIsThumbnailed();
     void failuresRecordedUntilTheFileChanges();
 
@@ -362,6 +364,46 @@ void TstSharedThumbnails::cacheThatIsAFileIsNotUsed()
     QVERIFY(QFile::link(elsewhere, root + QStringLiteral("/large")));
     QVERIFY(!cache.store(*source, ThumbnailClass {"large", 256}, drawing(QSize(64, 64))));
     QVERIFY(QDir(elsewhere).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+}
+
+void TstSharedThumbnails::linksInsideTheCacheAreNotFollowed_data()
+{
+    QTest::addColumn<QStringList>("linked"); // from the cache's folder, in order
+    QTest::addColumn<bool>("used");
+    QTest::newRow("a class folder") << QStringList {QStringLiteral("normal")} << false;
+    QTest::newRow("the failures' folder") << QStringList {QStringLiteral("fail")} << false;
+    QTest::newRow("this program's failures' folder")
+        << QStringList {QStringLiteral("fail/brindlewick")} << false;
+    QTest::newRow("the entries") << QStringList {QStringLiteral("normal/*"),
+        QStringLiteral("fail/brindlewick/*")}
+                                 << false;
+    // As writes allow: a place the user chose for the cache.
+    QTest::newRow("the cache's own folder") << QStringList {QString()} << true;
+}
+
+// Entries stand in another cache, reached through a link at one level of
+// this one: they are read as the writes are made, never through a link
+// below the cache's own folder.
+void TstSharedThumbnails::linksInsideTheCacheAreNotFollowed()
+{
+    QFETCH(QStringList, linked);
+    QFETCH(bool, used);
+    const SharedThumbnails cache(root);
+    const auto source = cache.sourceOf(photo);
+    QVERIFY(source);
+    const QString other = folder->path() + QStringLiteral("/cache/other");
+    const SharedThumbnails elsewhere(other);
+    QVERIFY(elsewhere.store(*source, kNormal, drawing(QSize(64, 64))));
+    QVERIFY(elsewhere.storeFailure(*source));
+
+    for (QString level : linked) {
+        level.replace(u'*', SharedThumbnails::entryName(source->uri));
+        const QString place = level.isEmpty() ? root : root + u'/' + level;
+        QVERIFY(QDir().mkpath(QFileInfo(place).path()));
+        QVERIFY(QFile::link(level.isEmpty() ? other : other + u'/' + level, place));
+    }
+    QCOMPARE(!cache.find(*source, kNormal).isNull(), used);
+    QCOMPARE(cache.failed(*source), used);
 }
 
 void TstSharedThumbnails::nothingInsideTheCacheIsThumbnailed()
