@@ -24,7 +24,7 @@ constexpr QSize kPreviewSize(200, 200);
 // Fitted first, so the turn and the colours cost only the preview's pixels.
 std::optional<QImage> readJpegPreview(const QString &path, QSize box, bool upright)
 {
-    const auto bytes = readJpegFileBytes(path);
+    const auto bytes = readJpegPictureBytes(path);
     const auto size = bytes ? readJpegSize(*bytes) : std::nullopt;
     if (!size || box.isEmpty())
         return std::nullopt;

@@ -83,9 +83,8 @@ bool noteIdentity(const QFile &file, FileIdentity *identity)
     return opened.has_value();
 }
 
-// The opened JPEG file from its start up to the end of its picture, within
-// `limit` as readPictureBytes judges it; read in growing pieces, each
-// walked on for the end marker, so little past it is ever read.
+} // namespace
+
 std::optional<QByteArray> readPictureToItsEnd(QFile &file, qint64 limit)
 {
     constexpr qint64 kFirstPiece = qint64(256) << 10;
@@ -128,8 +127,6 @@ std::optional<QByteArray> readPictureToItsEnd(QFile &file, qint64 limit)
     bytes.squeeze();
     return bytes;
 }
-
-} // namespace
 
 std::optional<QByteArray> readFileBytes(const QString &path)
 {

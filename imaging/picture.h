@@ -3,6 +3,7 @@
 #include "system/fileattributes.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QImage>
 #include <QString>
 
@@ -45,6 +46,10 @@ std::optional<QByteArray> readJpegFileBytes(const QString &path, FileIdentity *i
 // readJpegFileBytes.
 std::optional<QByteArray> readJpegPictureBytes(
     const QString &path, FileIdentity *identity = nullptr);
+// The same from a JPEG file opened by openPictureFile, from its start, within
+// `limit` as readPictureBytes judges it; read in growing pieces, each walked
+// on for the end marker, so little past it is ever read.
+std::optional<QByteArray> readPictureToItsEnd(QFile &file, qint64 limit);
 // The same, only while `path` leads to the file `expected` names and that
 // file stays unchanged while it is read: nullopt when it is another file
 // now (replaced, or a link put in its place) or was changed meanwhile.

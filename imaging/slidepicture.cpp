@@ -192,7 +192,8 @@ SlidePicture readSlidePicture(const QString &path, QSize slideSize, const SlideR
                 return {Outcome::Ready, Picture::bitmap(std::move(*slide))};
         }
         const auto held = memory.reserve(jpegSlideBytes(file->size(), *size));
-        const auto bytes = readPictureBytes(*file, jpegFileBytesBound(*size));
+        // Only the picture: a photo padded after its end costs its own bytes.
+        const auto bytes = readPictureToItsEnd(*file, jpegFileBytesBound(*size));
         if (!bytes)
             return {Outcome::Unreadable, {}};
         bool partial = false;
