@@ -57,8 +57,8 @@ void TstIccProfile::appliedOnlyToItsColourModel()
     QFETCH(bool, applied);
     QImage solid(kPicture, QImage::Format_RGB32);
     solid.fill(grey ? QColor(90, 90, 90) : QColor(220, 30, 30));
-    const QByteArray plain
-        = grey ? multiScanJpeg(solid, JpegScans::Sequential, 1, 1, true) : encodeJpeg(solid).value();
+    const QByteArray plain = grey ? multiScanJpeg(solid, JpegScans::Sequential, 1, 1, true)
+                                  : encodeJpeg(solid).value();
     const QByteArray file = withIccProfile(plain, profile);
 
     const QColorSpace space = readJpegLook(file, true).colorSpace;
@@ -72,10 +72,10 @@ void TstIccProfile::appliedOnlyToItsColourModel()
     const SlidePicture slide = readSlidePicture(path, QSize(200, 150));
     QCOMPARE(slide.outcome, SlidePicture::Outcome::Ready);
     const QColor stored = decodeJpeg(plain, 8).value().pixelColor(4, 3);
-    const QColor expected = applied
-        ? QColorSpace::fromIccProfile(profile).transformationToColorSpace(QColorSpace::SRgb).map(
-            stored)
-        : stored;
+    const QColor expected = applied ? QColorSpace::fromIccProfile(profile)
+                                          .transformationToColorSpace(QColorSpace::SRgb)
+                                          .map(stored)
+                                    : stored;
     QVERIFY(!applied || !close(expected, stored)); // the check can tell
     const QColor shown = slide.picture.image.pixelColor(4, 3);
     QVERIFY2(close(shown, expected), qPrintable(shown.name() + u' ' + expected.name()));
