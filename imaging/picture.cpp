@@ -136,7 +136,11 @@ std::optional<QByteArray> readFileBytes(const QString &path)
     return readPictureBytes(*file, kMaxPictureFileBytes);
 }
 
-std::optional<QByteArray> readJpegFileBytes(const QString &path, FileIdentity *identity)
+namespace {
+// Opens a JPEG file, notes its identity and reads it with `read` within the
+// bound its header allows, once the header reads as one the decoder takes.
+std::optional<QByteArray> readJpegWith(
+    const QString &path, FileIdentity *identity, std::optional<QByteArray> (*read)(QFile &, qint64))
 {
     const auto file = openPictureFile(path);
     if (!file || !noteIdentity(*file, identity))
@@ -144,18 +148,18 @@ std::optional<QByteArray> readJpegFileBytes(const QString &path, FileIdentity *i
     const auto size = readJpegFileSize(*file);
     if (!size)
         return std::nullopt;
-    return readPictureBytes(*file, jpegFileBytesBound(*size));
+    return read(*file, jpegFileBytesBound(*size));
+}
+} // namespace
+
+std::optional<QByteArray> readJpegFileBytes(const QString &path, FileIdentity *identity)
+{
+    return readJpegWith(path, identity, readPictureBytes);
 }
 
 std::optional<QByteArray> readJpegPictureBytes(const QString &path, FileIdentity *identity)
 {
-    const auto file = openPictureFile(path);
-    if (!file || !noteIdentity(*file, identity))
-        return std::nullopt;
-    const auto size = readJpegFileSize(*file);
-    if (!size)
-        return std::nullopt;
-    return readPictureToItsEnd(*file, jpegFileBytesBound(*size));
+    return readJpegWith(path, identity, readPictureToItsEnd);
 }
 
 std::optional<QByteArray> readJpegFileBytesOf(const QString &path, const FileIdentity &expected)

@@ -23,15 +23,6 @@ QByteArray solidJpeg(QColor colour, QSize size = QSize(64, 48))
     return *encodeJpeg(image);
 }
 
-// Gives `path` the modification time of `from` to the nanosecond.
-bool sameTime(const QString &path, const QString &from)
-{
-    struct stat stamp { };
-    if (::stat(QFile::encodeName(from).constData(), &stamp) != 0)
-        return false;
-    const struct timespec times[2] = {stamp.st_atim, stamp.st_mtim};
-    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
-}
 } // namespace
 
 class TstReadAhead : public QObject {
@@ -173,7 +164,7 @@ void TstReadAhead::anotherFilePutInPlaceIsShownAsItIs()
     const QString twin = QDir(folder->path()).filePath(QStringLiteral("other/twin.jpg"));
     QVERIFY(QDir(folder->path()).mkdir(QStringLiteral("other")));
     BrowserFixture::writeFile(twin, other);
-    QVERIFY(sameTime(twin, path(index)));
+    QVERIFY(BrowserFixture::sameTime(twin, path(index)));
     browser->ListBox1Click(browser->ListBox1);
     QCOMPARE(shown(), *decodeJpeg(solidJpeg(Qt::red), 1));
     if (readAheadFirst) {

@@ -133,16 +133,6 @@ QByteArray contents(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Gives `path` the modification time of `from` to the nanosecond.
-bool sameTime(const QString &path, const QString &from)
-{
-    struct stat stamp { };
-    if (::stat(QFile::encodeName(from).constData(), &stamp) != 0)
-        return false;
-    const struct timespec times[2] = {stamp.st_atim, stamp.st_mtim};
-    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
-}
-
 // All the mode bits of a file, set-user-ID and sticky bits included.
 uint modeBits(const QString &path)
 {
@@ -1461,7 +1451,7 @@ void TstSave::aFileReplacedSinceItWasShownIsNotSaved()
         QByteArray other = contents(path(shown));
         other[other.size() - 10] = char(other[other.size() - 10] ^ 0x55);
         BrowserFixture::writeFile(path(QStringLiteral("new.tmp")), other);
-        QVERIFY(sameTime(path(QStringLiteral("new.tmp")), path(shown)));
+        QVERIFY(BrowserFixture::sameTime(path(QStringLiteral("new.tmp")), path(shown)));
         QCOMPARE(::rename(QFile::encodeName(path(QStringLiteral("new.tmp"))).constData(),
                      QFile::encodeName(path(shown)).constData()),
             0);

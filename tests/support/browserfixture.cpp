@@ -12,6 +12,9 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 BrowserFixture::BrowserFixture() : originalDir(QDir::currentPath())
 {
     box = &ScriptedDialogs::install();
@@ -234,4 +237,13 @@ QByteArray BrowserFixture::undecodableJpeg()
         at += 2 + length;
     }
     return out;
+}
+
+bool BrowserFixture::sameTime(const QString &path, const QString &from)
+{
+    struct stat stamp { };
+    if (::stat(QFile::encodeName(from).constData(), &stamp) != 0)
+        return false;
+    const struct timespec times[2] = {stamp.st_atim, stamp.st_mtim};
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
 }

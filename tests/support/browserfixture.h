@@ -39,6 +39,8 @@ public:
     // when `size` is 0; other names get `size` bytes).
     static void touch(const QString &path, qint64 size = 16);
     static void writeFile(const QString &path, const QByteArray &bytes);
+    // Gives `path` the modification time of `from` to the nanosecond.
+    static bool sameTime(const QString &path, const QString &from);
     // Four coloured quadrants: red, green / blue, yellow. A wrong turn or
     // mirror shows at once in the corners.
     static QImage quadrants(QSize size);
