@@ -2,7 +2,7 @@
 
 #include "app/messages.h"
 #include "app/programwide.h"
-#include "imaging/jpegcodec.h"
+#include "imaging/pictureformat.h"
 #include "widgets/picturecontrol.h"
 
 #include <QCloseEvent>
@@ -19,7 +19,10 @@ QImage builtInPicture()
     QFile file(QStringLiteral(":/cover.jpg"));
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    return decodeJpeg(file.readAll(), 1).value_or(QImage());
+    const PictureFormat *format = formatOfFile(file.fileName());
+    auto picture = format && format->decodeBytes ? format->decodeBytes(file.readAll(), nullptr)
+                                                 : std::nullopt;
+    return picture ? picture->image : QImage();
 }
 } // namespace
 
@@ -49,10 +52,12 @@ void TFormCover::FormCreate()
         throw std::runtime_error(file.errorString().toStdString());
     const QByteArray bytes = file.readAll();
     QString error;
-    auto picture = decodeJpeg(bytes, 1, DctMethod::Default, &error);
+    const PictureFormat *format = formatOfFile(QFileInfo(path).fileName());
+    auto picture
+        = format && format->decodeBytes ? format->decodeBytes(bytes, &error) : std::nullopt;
     if (!picture)
         throw std::runtime_error(error.toStdString());
-    Image1->setPicture(Picture {Picture::Kind::Jpeg, bytes, std::move(*picture)});
+    Image1->setPicture(std::move(*picture));
 }
 
 void TFormCover::SetNotifyWindow(QObject *window)

@@ -67,8 +67,8 @@ int main(int argc, char *argv[])
         form.SpeedButton6Click(form.SpeedButton4);
         const QImage turned = browser.RotatedBitmap;
         const qint64 turnedAt = clock.nsecsElapsed();
-        browser.WritePicture(
-            {path, QStringLiteral("JPG"), Picture::bitmap(turned), turn, true, fileIdentity(path)},
+        browser.WritePicture({path, formatOfKind(QStringLiteral("JPG")), Picture::bitmap(turned),
+                                 turn, true, fileIdentity(path)},
             QStringLiteral("JPG"), path);
         times.whole.push_back(double(clock.nsecsElapsed()) / 1e6);
         times.save.push_back(double(clock.nsecsElapsed() - turnedAt) / 1e6);

@@ -6,9 +6,7 @@
 #include "browser/readahead.h"
 #include "browser/slidedecodes.h"
 #include "dialogs/dialogs.h"
-#include "imaging/jpegcodec.h"
-#include "imaging/jpeglook.h"
-#include "imaging/orientation.h"
+#include "imaging/pictureformat.h"
 #include "system/filenames.h"
 #include "system/terminationsignal.h"
 #include "widgets/busycursor.h"
@@ -84,135 +82,98 @@ void TFormPreViews::ListBox1Click(QObject *sender)
     const QString name = ListBox1->item(current)->text();
     if (!name.contains(u'.'))
         return;
-    const QString kind = FileKind(name);
+    const PictureFormat *format = formatOfFile(name);
     const QString path = FilePath(name);
     const bool panorama = !Panel3->isHidden();
     // An emptied view took away the commands that need a picture.
     const bool viewWasEmpty = Image1->picture().isEmpty();
     const BusyCursor busy; // reading a large picture takes a second or two
+    const int denominator = scaleDenominator(JpegScale);
 
-    if (kind == u"JPG" || kind == u"JPEG") {
-        const int denominator = scaleDenominator(JpegScale);
-        if (panorama) {
-            // Hidden behind the slides: only its place is worked out, from
-            // the header, and the decoding threads have the cores to
-            // themselves.
-            const auto size = readJpegFileSize(path);
-            if (!size) {
-                refuseUnreadable(path, QStringLiteral("jpg(jpeg)"), panorama);
-                return;
-            }
-            const QSize upright
-                = orientedSize(*size, mainForm->ExifRotate ? readJpegFileOrientation(path) : 1);
-            FitPicture(upright.width(), upright.height());
-            ApplyPictureRect();
-            setTurnCommandsEnabled(false);
-        } else if (const auto shown = stillShown(path, denominator)) {
-            // Shown again unchanged, after a mode switch or a resize: refitted,
-            // not decoded anew.
-            FitPicture(shown->width(), shown->height());
-            ApplyPictureRect();
-            shownFile = path;
-            RotatedDegrees = 0;
-            setTurnCommandsEnabled(true);
-        } else {
-            const auto show = [&](QByteArray bytes, QImage decoded, QSize fullSize, bool partial,
-                                  const FileIdentity &identity) {
-                ApplyPictureRect();
-                ShowPicture(Picture {Picture::Kind::Jpeg, std::move(bytes), std::move(decoded)});
-                shownJpeg = ShownJpeg {
-                    path, denominator, fullSize, Image1->picture().image.cacheKey(), partial};
-                shownFile = path;
-                shownIdentity = identity;
-                RotatedDegrees = 0;
-                setTurnCommandsEnabled(true);
-            };
-            if (auto ahead = readAhead->take(path, denominator)) {
-                // Decoded while the user looked at the previous picture.
-                FitPicture(ahead->fullSize.width(), ahead->fullSize.height());
-                show(std::move(ahead->bytes), std::move(ahead->image), ahead->fullSize,
-                    ahead->partial, ahead->identity);
-            } else {
-                // Taken as the file is opened, before reading, so a change
-                // made while it is read shows as a change. Only the picture
-                // is read and held, not what a file may hold after it.
-                FileIdentity identity;
-                const auto bytes = readJpegPictureBytes(path, &identity);
-                const auto size = bytes ? readJpegSize(*bytes) : std::nullopt;
-                if (!size) {
-                    refuseUnreadable(path, QStringLiteral("jpg(jpeg)"), panorama);
-                    return;
-                }
-                const JpegLook look = readJpegLook(*bytes, mainForm->ExifRotate);
-                const QSize upright = look.shownSize(*size);
-                FitPicture(upright.width(), upright.height());
-                // Decoded into a spare buffer, taken once the decoder has
-                // accepted the file: the previous picture stays on screen
-                // until the new one decoded whole.
-                QImage decoded;
-                const auto take
-                    = [this](QSize output) { return buffers.take(output, QImage::Format_RGB32); };
-                // Placed upright as it is decoded, at the scale shown. The
-                // end of the session is heard only once this returns: a
-                // signal gives the decode up, and the program closes.
-                bool partial = false;
-                if (!decodeJpegUprightInto(*bytes, denominator, DctMethod::Default,
-                        look.orientation, decoded, take, nullptr, &terminationRequested(),
-                        &partial)) {
-                    buffers.giveBack(std::move(decoded));
-                    if (terminationRequested())
-                        return;
-                    // Its header read, its data did not: to the user it is a
-                    // file that cannot be shown like any other.
-                    refuseUnreadable(path, QStringLiteral("jpg(jpeg)"), panorama);
-                    return;
-                }
-                markColorSpace(decoded, look);
-                show(*bytes, std::move(decoded), upright, partial, identity);
-            }
-        }
-    } else if (kind == u"BMP") {
-        Picture bitmap;
-        FileIdentity identity;
-        if (!panorama) {
-            auto image = readBitmapFile(path, &identity);
-            if (!image) {
-                refuseUnreadable(path, QStringLiteral("bmp"), panorama);
-                return;
-            }
-            bitmap = Picture::bitmap(std::move(*image));
-        }
-        setTurnCommandsEnabled(!panorama);
-        FitPicture(bitmap.image.width(), bitmap.image.height());
-        ApplyPictureRect();
-        if (!panorama) {
-            ShowPicture(std::move(bitmap));
-            shownFile = path;
-            shownIdentity = identity;
-            RotatedDegrees = 0;
-        }
-    } else if (kind == u"ICO") {
+    if (!format) {
+        // No format reads it: nothing is shown.
+    } else if (format->isIcon()) {
         setTurnCommandsEnabled(false);
         const int h = Panel2->isHidden() ? Panel2->height() : 0;
         const int e = Panel1->x() + Panel1->width();
         Image1->setGeometry(
             e + (Panel->width() - e) / 2 - 50, (Panel->height() - h) / 2 - 50, 100, 100);
         if (!panorama) {
-            FileIdentity identity;
-            auto icon = readIconFile(path, Image1->size(), &identity);
+            ViewDecode request;
+            request.box = Image1->size();
+            auto icon = format->decode(path, request);
             if (!icon) {
-                refuseUnreadable(path, QStringLiteral("ico"), panorama);
+                refuseUnreadable(path, format->messageName, panorama);
                 enableStepButtons();
                 return;
             }
-            ShowPicture(std::move(*icon));
+            ShowPicture(std::move(icon->picture));
             shownFile = path;
-            shownIdentity = identity;
+            shownIdentity = icon->identity;
         }
+    } else if (panorama) {
+        // Hidden behind the slides: at most its place is worked out, from
+        // the header, and the decoding threads have the cores to themselves.
+        if (format->panorama == PanoramaPlacing::ByHeader) {
+            const auto header = format->readHeader(path, mainForm->ExifRotate);
+            if (!header) {
+                refuseUnreadable(path, format->messageName, panorama);
+                return;
+            }
+            const QSize upright = header->upright();
+            FitPicture(upright.width(), upright.height());
+        }
+        ApplyPictureRect();
+        setTurnCommandsEnabled(false);
+    } else if (const auto shown
+        = format->scaledDecoding ? stillShown(path, denominator) : std::nullopt) {
+        // Shown again unchanged, after a mode switch or a resize: refitted,
+        // not decoded anew.
+        FitPicture(shown->width(), shown->height());
+        ApplyPictureRect();
+        shownFile = path;
+        RotatedDegrees = 0;
+        setTurnCommandsEnabled(true);
+    } else {
+        // Decoded while the user looked at the previous picture, or now.
+        auto decoded = format->readsAhead ? readAhead->take(path, denominator) : std::nullopt;
+        if (!decoded) {
+            // Decoded into a spare buffer, taken once the decoder has
+            // accepted the file: the previous picture stays on screen
+            // until the new one decoded whole. The end of the session is
+            // heard only once this returns: a signal gives the decode up,
+            // and the program closes.
+            QImage spare;
+            ViewDecode request;
+            request.denominator = denominator;
+            request.upright = mainForm->ExifRotate;
+            request.into = &spare;
+            request.take
+                = [this](QSize output) { return buffers.take(output, QImage::Format_RGB32); };
+            request.stop = &terminationRequested();
+            decoded = format->decode(path, request);
+            if (!decoded) {
+                buffers.giveBack(std::move(spare));
+                if (terminationRequested())
+                    return;
+                // To the user it is a file that cannot be shown like any other.
+                refuseUnreadable(path, format->messageName, panorama);
+                return;
+            }
+        }
+        FitPicture(decoded->fullSize.width(), decoded->fullSize.height());
+        ApplyPictureRect();
+        ShowPicture(std::move(decoded->picture));
+        shownDecode = ShownDecode {path, denominator, decoded->fullSize,
+            Image1->picture().image.cacheKey(), decoded->partial};
+        shownFile = path;
+        shownIdentity = decoded->identity;
+        RotatedDegrees = 0;
+        setTurnCommandsEnabled(true);
     }
 
-    const bool icon = kind == u"ICO";
-    if (viewWasEmpty && (icon || kind == u"BMP" || kind == u"JPG" || kind == u"JPEG")) {
+    const bool icon = format && format->isIcon();
+    if (viewWasEmpty && format) {
         // Back as the view mode allows them; an icon cannot be turned or copied.
         setPictureCommandsEnabled(!panorama);
         if (icon)
@@ -247,8 +208,8 @@ void TFormPreViews::readNextAhead()
     const int next = readAheadDirection == 2 ? (current > 0 ? current - 1 : count - 1)
                                              : (current < count - 1 ? current + 1 : 0);
     const QString name = ListBox1->item(next)->text();
-    const QString kind = FileKind(name);
-    if (kind != u"JPG" && kind != u"JPEG")
+    const PictureFormat *format = formatOfFile(name);
+    if (!format || !format->readsAhead)
         return;
     const QString path = FilePath(name);
     const int denominator = scaleDenominator(JpegScale);
@@ -256,7 +217,7 @@ void TFormPreViews::readNextAhead()
         return;
     // Photos of one folder are mostly of one size: a buffer like the shown
     // picture's is likely to be reused as it is.
-    readAhead->start(path, denominator,
+    readAhead->start(*format, path, denominator,
         buffers.take(Image1->picture().image.size(), QImage::Format_RGB32), mainForm->ExifRotate);
 }
 
@@ -264,14 +225,14 @@ std::optional<QSize> TFormPreViews::stillShown(const QString &path, int denomina
 {
     const QImage &shown = Image1->picture().image;
     // A turned picture or another file's is a different image.
-    if (shown.isNull() || shown.cacheKey() != shownJpeg.imageKey || shownJpeg.path != path
-        || shownFile != path || shownJpeg.denominator != denominator)
+    if (shown.isNull() || shown.cacheKey() != shownDecode.imageKey || shownDecode.path != path
+        || shownFile != path || shownDecode.denominator != denominator)
         return std::nullopt;
     // Replaced, changed or made a link to another file: read anew, so the
     // picture and the identity a save checks are the new file's.
     if (!shownIdentity || fileIdentity(path) != shownIdentity)
         return std::nullopt;
-    return shownJpeg.fullSize;
+    return shownDecode.fullSize;
 }
 
 void TFormPreViews::refuseUnreadable(const QString &path, const QString &kindText, bool panorama)
@@ -294,7 +255,7 @@ void TFormPreViews::forgetPicture()
     ShowPicture(Picture {});
     shownFile.clear();
     shownIdentity.reset();
-    shownJpeg = ShownJpeg {};
+    shownDecode = ShownDecode {};
     PictureLeft = PictureTop = PictureWidth = PictureHeight = 0;
     ApplyPictureRect();
     RotatedBitmap = QImage();

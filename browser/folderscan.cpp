@@ -2,6 +2,7 @@
 #include "browser/preview.h"
 
 #include "app/main.h"
+#include "imaging/pictureformat.h"
 #include "system/atomicwrite.h"
 #include "system/filenames.h"
 #include "widgets/filterbox.h"
@@ -13,19 +14,6 @@
 #include <algorithm>
 
 namespace {
-bool admitted(const QString &name, int filterIndex)
-{
-    const qsizetype dot = name.lastIndexOf(u'.');
-    const QString extension = dot < 0 ? QString() : asciiUpper(name.mid(dot));
-    if (extension == u".BMP")
-        return filterIndex == 0 || filterIndex == 1;
-    if (extension == u".JPG" || extension == u".JPEG")
-        return filterIndex == 0 || filterIndex == 2;
-    if (extension == u".ICO")
-        return filterIndex == 0 || filterIndex == 3;
-    return false;
-}
-
 // Letter case ignored; ties in the case-sensitive order, so the list is stable.
 bool listedBefore(const QString &a, const QString &b)
 {
@@ -42,7 +30,7 @@ QString slotName(int slot)
 // Regular files only (links followed); empty files and folders never qualify.
 bool TFormPreViews::ListsFile(const QFileInfo &entry, int filterIndex)
 {
-    return entry.isFile() && entry.size() != 0 && admitted(entry.fileName(), filterIndex);
+    return entry.isFile() && entry.size() != 0 && filterAdmits(filterIndex, entry.fileName());
 }
 
 QString TFormPreViews::FolderText() const

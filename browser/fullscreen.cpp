@@ -159,8 +159,8 @@ QSize TFormPreViews::ShownOwnSize() const
 {
     const QImage &image = Image1->picture().image;
     // A JPEG picture decoded at a smaller scale still has its file's size.
-    if (!image.isNull() && image.cacheKey() == shownJpeg.imageKey && shownJpeg.fullSize.isValid())
-        return shownJpeg.fullSize;
+    if (!image.isNull() && image.cacheKey() == shownDecode.imageKey && shownDecode.fullSize.isValid())
+        return shownDecode.fullSize;
     return image.size();
 }
 

@@ -14,7 +14,7 @@ void TFormPreViews::ExifRotateChanged()
     SavePictureDialog1.Upright = mainForm->ExifRotate;
     // The picture shown, the one read ahead and the slides were made the
     // other way: all are made anew.
-    shownJpeg = ShownJpeg {};
+    shownDecode = ShownDecode {};
     buffers.giveBack(readAhead->release());
     HideSlides(0, kSlideSlots);
     PanelResize(this);

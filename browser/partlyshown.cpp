@@ -13,7 +13,7 @@ const QString kPartlyShown = QStringLiteral("Файл повреждён: пок
 void TFormPreViews::TellPartlyShown()
 {
     StatusPanels &status = *mainForm->StatusBar1;
-    if (shownJpeg.partial && shownJpeg.path == shownFile && showsCurrentFile())
+    if (shownDecode.partial && shownDecode.path == shownFile && showsCurrentFile())
         status.setPanelText(1, kPartlyShown);
     else if (status.panelText(1) == kPartlyShown)
         status.setPanelText(1, QString());

@@ -31,10 +31,6 @@
 int InfoClearTicks = 0;
 
 namespace {
-const QString kFilter = QStringLiteral(
-    "Image Files (*.bmp,*.jpg,*.jpeg, *.ico)|*.bmp;*.jpg;*.jpeg;*.ico|Bitmap Files (*.bmp)|*.bmp|"
-    "JPG Files(*.jpg,*jpeg)|*.jpg;*.jpeg|Icons (*.ico)|*.ico");
-
 QFont arial(int pixels)
 {
     QFont font(QStringLiteral("Arial"));
@@ -141,7 +137,7 @@ void TFormPreViews::createNavigator()
     connect(DirectoryListBox1, &FolderList::changed, this,
         [this] { runGuarded([this] { DirectoryListBox1Change(DirectoryListBox1); }); });
 
-    FilterComboBox1 = new FilterBox(kFilter, Panel1);
+    FilterComboBox1 = new FilterBox(fileFilterText(), Panel1);
     FilterComboBox1->setGeometry(3, 150, 261, 25);
     FilterComboBox1->setFont(arial(15));
     setBackgroundColor(FilterComboBox1, 16314623);

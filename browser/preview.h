@@ -3,6 +3,7 @@
 #include "dialogs/savepicturedialog.h"
 #include "imaging/picture.h"
 #include "imaging/picturebuffers.h"
+#include "imaging/pictureformat.h"
 #include "imaging/slidepicture.h"
 #include "imaging/slidethumbnails.h"
 #include "system/atomicwrite.h"
@@ -227,7 +228,7 @@ public:
     // shown then, whatever the view shows by the time its dialog closes.
     struct ShownFile {
         QString path;
-        QString kind; // FileKind of its name
+        const PictureFormat *format = nullptr; // of its name
         Picture picture;
         int turn = 0; // degrees the user turned it clockwise from how it was shown
         bool upright = false; // shown as its EXIF Orientation says
@@ -277,7 +278,7 @@ private:
     void setTurnCommandsEnabled(bool enabled);
     std::optional<QSize> stillShown(const QString &path, int denominator) const;
     void setPictureCommandsEnabled(bool enabled); // save, delete, copy, turns of both windows
-    void reportUnreadable(const QString &path, const QString &kindText);
+    void reportUnreadable(const QString &path, const QString &formatName);
     // The current file cannot be shown: the view is emptied, the commands
     // that need a picture are disabled (all but delete), and it is reported.
     void refuseUnreadable(const QString &path, const QString &kindText, bool panorama);
@@ -311,15 +312,15 @@ private:
     TForm1 *mainForm = nullptr;
     int fullScreenFrom = 0; // ViewMode when full screen was entered
     int fullScreenPrevious = 0; // and PreviousViewMode
-    // The JPEG file Image1 shows as decoded from it, with the file's stamp.
-    struct ShownJpeg {
+    // The photo Image1 shows as decoded from its file, at the scale in use.
+    struct ShownDecode {
         QString path;
         int denominator = 0;
         QSize fullSize;
         qint64 imageKey = 0; // of the image as shown; a turn shows another
         bool partial = false; // its data ended early or broke off
     };
-    ShownJpeg shownJpeg;
+    ShownDecode shownDecode;
     QString shownFile; // the file Image1's picture was read from; empty for none
     std::optional<FileIdentity> shownIdentity; // of shownFile, as it was read
     PictureBuffers buffers; // pixels of pictures let go, reused by the next decode or turn

@@ -1,9 +1,5 @@
 #include "browser/readahead.h"
 
-#include "imaging/jpegcodec.h"
-#include "imaging/jpeglook.h"
-#include "imaging/picture.h"
-
 ReadAhead::ReadAhead()
 {
     worker.setMaxThreadCount(1); // one picture at a time: it holds a large buffer
@@ -22,7 +18,8 @@ void ReadAhead::abandon()
         job->stop = true;
 }
 
-void ReadAhead::start(const QString &path, int denominator, QImage buffer, bool upright)
+void ReadAhead::start(
+    const PictureFormat &format, const QString &path, int denominator, QImage buffer, bool upright)
 {
     worker.clear(); // one queued behind a running decode is not wanted any more
     abandon();
@@ -30,21 +27,15 @@ void ReadAhead::start(const QString &path, int denominator, QImage buffer, bool 
     next->path = path;
     next->denominator = denominator;
     auto task = std::make_shared<std::packaged_task<void()>>(
-        [current = next.get(), buffer = std::move(buffer), upright]() mutable {
+        [current = next.get(), &format, buffer = std::move(buffer), upright]() mutable {
             // The file's identity is taken as it is opened, before reading,
             // so a change made while it is read shows as a change.
-            FileIdentity identity;
-            auto bytes = readJpegPictureBytes(current->path, &identity);
-            const auto size = bytes ? readJpegSize(*bytes) : std::nullopt;
-            const JpegLook look = size ? readJpegLook(*bytes, upright) : JpegLook {};
-            bool partial = false;
-            if (!size
-                || !decodeJpegUprightInto(*bytes, current->denominator, DctMethod::Default,
-                    look.orientation, buffer, {}, nullptr, &current->stop, &partial))
-                return;
-            markColorSpace(buffer, look);
-            current->result = Decoded {
-                std::move(*bytes), look.shownSize(*size), std::move(buffer), partial, identity};
+            ViewDecode request;
+            request.denominator = current->denominator;
+            request.upright = upright;
+            request.into = &buffer;
+            request.stop = &current->stop;
+            current->result = format.decode(current->path, request);
         });
     next->done = task->get_future().share();
     job = next;
@@ -56,7 +47,7 @@ bool ReadAhead::holds(const QString &path, int denominator) const
     return job && job->path == path && job->denominator == denominator;
 }
 
-std::optional<ReadAhead::Decoded> ReadAhead::take(const QString &path, int denominator)
+std::optional<ViewPicture> ReadAhead::take(const QString &path, int denominator)
 {
     if (!holds(path, denominator))
         return std::nullopt;
@@ -76,7 +67,7 @@ QImage ReadAhead::release()
     const std::shared_ptr<Job> taken = std::move(job);
     job.reset();
     taken->done.wait();
-    return taken->result ? std::move(taken->result->image) : QImage();
+    return taken->result ? std::move(taken->result->picture.image) : QImage();
 }
 
 void ReadAhead::waitForDone()

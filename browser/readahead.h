@@ -1,5 +1,6 @@
 #pragma once
 
+#include "imaging/pictureformat.h"
 #include "system/fileattributes.h"
 
 #include <QByteArray>
@@ -12,33 +13,26 @@
 #include <memory>
 #include <optional>
 
-// One JPEG picture decoded ahead, on a worker thread, for the step the user
+// One picture decoded ahead, on a worker thread, for the step the user
 // is likely to take next. It sees no window: a path, a scale and a buffer
 // in, the decoded picture out. Kept only while its file is unchanged.
 class ReadAhead {
 public:
-    struct Decoded {
-        QByteArray bytes; // the file as read, up to the end of its picture
-        QSize fullSize; // from its header
-        QImage image; // at the scale asked for
-        bool partial = false; // its data ended early or broke off
-        FileIdentity identity; // of the file read, as it was opened
-    };
-
     ReadAhead();
     ~ReadAhead();
 
-    // Decodes `path` at 1/denominator into `buffer` (reused when the size
-    // fits), in place of anything read ahead before, and gives it its look
-    // (upright by its tag when `upright`); fullSize is then the upright one.
-    void start(const QString &path, int denominator, QImage buffer, bool upright = true);
+    // Decodes `path`, a file of `format`, at 1/denominator into `buffer`
+    // (reused when the size fits), in place of anything read ahead before,
+    // upright by its tag when `upright`.
+    void start(const PictureFormat &format, const QString &path, int denominator, QImage buffer,
+        bool upright = true);
     bool holds(const QString &path, int denominator) const;
     // The picture read ahead for this file and scale, when the path still
     // leads to the file read, unchanged (its identity); waits for a decode
     // that is under way rather than decoding again. nullopt otherwise, and
     // whenever the decode failed: the caller reads the file itself and
     // reports it as usual.
-    std::optional<Decoded> take(const QString &path, int denominator);
+    std::optional<ViewPicture> take(const QString &path, int denominator);
     // Gives up what was read ahead and hands back its buffer, for work that
     // needs one more than the read-ahead is worth (a turn of a large photo).
     QImage release();
@@ -49,7 +43,7 @@ private:
     struct Job {
         QString path;
         int denominator = 8;
-        std::optional<Decoded> result;
+        std::optional<ViewPicture> result;
         std::shared_future<void> done;
         std::atomic<bool> stop {false}; // no one will take it: give up the decode
     };

@@ -4,11 +4,8 @@
 
 #include "app/main.h"
 #include "browser/readahead.h"
-#include "imaging/jpegcodec.h"
-#include "imaging/jpeglook.h"
-#include "imaging/orientation.h"
 #include "imaging/picture.h"
-#include "imaging/quarterturn.h"
+#include "imaging/pictureformat.h"
 #include "widgets/busycursor.h"
 #include "widgets/speedbutton.h"
 
@@ -22,7 +19,7 @@ bool TFormPreViews::RotatePicture(int Degrees)
     if (current < 0 || !showsCurrentFile())
         return false;
     const QString name = ListBox1->item(current)->text();
-    const QString kind = FileKind(name);
+    const PictureFormat *format = formatOfFile(name);
     const QString path = FilePath(name);
     const BusyCursor busy; // a full-size decode and turn of a large photo
 
@@ -33,33 +30,12 @@ bool TFormPreViews::RotatePicture(int Degrees)
     // The stored file at full size, whatever scale the view uses, turned
     // from upright: the tag's turn and the user's make one placement of the
     // pixels, as a JPEG is decoded.
-    QImage turned;
-    JpegLook look;
-    if (kind == u"JPG" || kind == u"JPEG") {
-        const auto bytes = readJpegPictureBytes(path);
-        const auto take
-            = [this](QSize output) { return buffers.take(output, QImage::Format_RGB32); };
-        if (bytes)
-            look = readJpegLook(*bytes, mainForm->ExifRotate);
-        const int placed = orientationOf(turnedSteps(look.orientation, Degrees));
-        if (!bytes || !decodeJpegUprightInto(*bytes, 1, DctMethod::Default, placed, turned, take)) {
-            buffers.giveBack(std::move(turned));
-            return false;
-        }
-        markColorSpace(turned, look);
-    } else if (kind == u"BMP") {
-        const QImage working = readBitmapFile(path).value_or(QImage());
-        if (working.isNull())
-            return false;
-        const QSize turnedSize = Degrees == 180 ? working.size() : working.size().transposed();
-        turned = buffers.take(turnedSize, QImage::Format_RGB32);
-        if (!quarterTurnInto(working, Degrees, turned)) {
-            buffers.giveBack(std::move(turned));
-            return false;
-        }
-    } else {
+    const auto take = [this](QSize output) { return buffers.take(output, QImage::Format_RGB32); };
+    auto decoded
+        = format ? decodeTurned(*format, path, Degrees, mainForm->ExifRotate, take) : std::nullopt;
+    if (!decoded)
         return false;
-    }
+    QImage turned = std::move(*decoded);
     std::swap(RotatedBitmap, turned);
     RotatedDegrees = Degrees;
     buffers.giveBack(std::move(turned));

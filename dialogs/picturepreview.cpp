@@ -1,10 +1,6 @@
 #include "dialogs/picturepreview.h"
 
-#include "imaging/iccprofile.h"
-#include "imaging/jpegcodec.h"
-#include "imaging/jpeglook.h"
-#include "imaging/picture.h"
-#include "system/filenames.h"
+#include "imaging/pictureformat.h"
 
 #include <QEvent>
 #include <QFileDialog>
@@ -18,54 +14,14 @@
 
 namespace {
 constexpr QSize kPreviewSize(200, 200);
-
-// A JPEG decoded at the smallest of the decoder's scales that still fills
-// the box: a camera photo's preview costs a fraction of its full decode.
-// Fitted first, so the turn and the colours cost only the preview's pixels.
-std::optional<QImage> readJpegPreview(const QString &path, QSize box, bool upright)
-{
-    const auto bytes = readJpegPictureBytes(path);
-    const auto size = bytes ? readJpegSize(*bytes) : std::nullopt;
-    if (!size || box.isEmpty())
-        return std::nullopt;
-    const JpegLook look = readJpegLook(*bytes, upright);
-    // The box as the stored picture lies in it: a photo stored on its side
-    // fills the box once it stands up.
-    const QSize stored = look.shownSize(box);
-    const double shrink = std::max(
-        double(size->width()) / stored.width(), double(size->height()) / stored.height());
-    int denominator = 8;
-    while (denominator > 1 && denominator > shrink)
-        denominator /= 2;
-    const auto decoded = decodeJpeg(*bytes, denominator, DctMethod::FastInteger);
-    if (!decoded || decoded->isNull())
-        return std::nullopt;
-    QImage preview = decoded->scaled(stored, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    QImage spare;
-    if (!applyJpegLook(preview, look, spare))
-        return std::nullopt;
-    convertToSrgb(preview);
-    return preview;
-}
 } // namespace
 
 QImage previewPicture(const QString &path, QSize box, bool upright)
 {
     if (box.isEmpty() || !QFileInfo(path).isFile())
         return QImage();
-    const QString kind = fileKind(QFileInfo(path).fileName());
-    if (kind == u"JPG" || kind == u"JPEG")
-        return readJpegPreview(path, box, upright).value_or(QImage());
-    std::optional<QImage> image;
-    if (kind == u"BMP") {
-        image = readBitmapFile(path);
-    } else if (kind == u"ICO") {
-        if (auto icon = readIconFile(path, box))
-            image = std::move(icon->image);
-    }
-    if (!image || image->isNull())
-        return QImage();
-    return image->scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    const PictureFormat *format = formatOfFile(QFileInfo(path).fileName());
+    return format ? readPreview(*format, path, box, upright).value_or(QImage()) : QImage();
 }
 
 namespace {

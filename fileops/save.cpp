@@ -5,10 +5,9 @@
 #include "app/main.h"
 
 #include "dialogs/dialogs.h"
-#include "fileops/conversion.h"
 #include "fileops/selection.h"
-#include "imaging/exiforientation.h"
 #include "imaging/picture.h"
+#include "imaging/pictureformat.h"
 #include "system/atomicwrite.h"
 #include "system/fileattributes.h"
 #include "widgets/busycursor.h"
@@ -18,42 +17,18 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <array>
-
 namespace {
-// The save-as entries in dialog order: the entry's number is its filter
-// index and names the kind written.
-struct SaveEntry {
-    QStringView kind;
-    QStringView filter;
-};
-constexpr std::array<SaveEntry, 4> kSaveEntries {{
-    {u"JPG", u"JPG Image File (*.jpg)|*.jpg"},
-    {u"JPEG", u"JPEG Image File (*.jpeg)|*.jpeg"},
-    {u"BMP", u"BMP Image File (*.bmp)|*.bmp"},
-    {u"ICO", u"ICO Image File (*.ico)|*.ico"},
-}};
-
-bool isJpegKind(const QString &kind)
-{
-    return kind == u"JPG" || kind == u"JPEG";
-}
-
-// A JPEG photo saved as a JPEG is written from its file, read afresh, only
-// from the file that was shown, never from another put in its place: as
-// stored, byte for byte, when it was not turned (the view holds the picture
-// alone, and a phone writes its motion video after it), and from its own
-// compressed data when it was, so nothing of the photo is lost.
+// The data of the file written. A photo saved in its own format, when that
+// format rewrites its own files, is written from its file, read afresh, not
+// from the picture held: byte for byte when it was not turned, and without
+// loss when it was.
 std::optional<QByteArray> fileData(const TFormPreViews::ShownFile &from, const QString &toKind)
 {
+    const PictureFormat *to = formatOfKind(toKind);
     const bool fromFile = from.turn != 0 || from.picture.kind == Picture::Kind::Jpeg;
-    if (!fromFile || !isJpegKind(from.kind) || !isJpegKind(toKind))
+    if (!fromFile || !from.format || from.format != to || !to->rewrite)
         return pictureFileData(from.picture, toKind);
-    const auto original = readJpegFileBytesOf(from.path, *from.identity);
-    if (!original || from.turn == 0)
-        return original;
-    const int orientation = from.upright ? readExifOrientation(*original).value : 1;
-    return turnedJpegFileData(*original, orientation, from.turn, from.picture.image, from.upright);
+    return to->rewrite(from.path, *from.identity, from.turn, from.picture.image, from.upright);
 }
 
 void reportWriteFailure()
@@ -68,9 +43,9 @@ void reportWriteFailure()
 
 TFormPreViews::ShownFile TFormPreViews::shownFileNow(const QString &name) const
 {
-    ShownFile shown {FilePath(name), FileKind(name), Image1->picture()};
-    // A JPEG file shown as a bitmap is shown turned.
-    if (isJpegKind(shown.kind) && shown.picture.kind == Picture::Kind::Bitmap)
+    ShownFile shown {FilePath(name), formatOfFile(name), Image1->picture()};
+    // A photo whose format rewrites itself, shown as a bitmap, is shown turned.
+    if (shown.format && shown.format->rewrite && shown.picture.kind == Picture::Kind::Bitmap)
         shown.turn = RotatedDegrees;
     shown.upright = mainForm->ExifRotate;
     shown.identity = shownIdentity;
@@ -95,15 +70,16 @@ void TFormPreViews::Save1Click(QObject *)
         return;
     // Taken before the dialog: the view may move on while it is open.
     const ShownFile from = shownFileNow(name);
-    for (const SaveEntry &entry : kSaveEntries) {
-        if (entry.kind == from.kind)
-            SavePictureDialog1.Filter = entry.filter.toString();
+    const QString kind = FileKind(name);
+    for (const WrittenKind &entry : writtenKinds()) {
+        if (entry.kind == kind)
+            SavePictureDialog1.Filter = entry.filter;
     }
     SavePictureDialog1.FileName = name;
     SavePictureDialog1.InitialDir = DirectoryListBox1->Directory();
     if (!SavePictureDialog1.Execute())
         return;
-    WritePicture(from, from.kind, targetFileName(SavePictureDialog1.FileName, from.kind));
+    WritePicture(from, kind, targetFileName(SavePictureDialog1.FileName, kind));
 }
 
 void TFormPreViews::Save2Click(QObject *)
@@ -112,25 +88,27 @@ void TFormPreViews::Save2Click(QObject *)
     if (!name.contains(u'.') || !showsCurrentFile() || !folderStillThere())
         return;
     const ShownFile from = shownFileNow(name);
+    const QList<WrittenKind> kinds = writtenKinds();
     QStringList entries;
-    for (const SaveEntry &entry : kSaveEntries)
-        entries << entry.filter.toString();
+    for (const WrittenKind &entry : kinds)
+        entries << entry.filter;
     SavePictureDialog1.Filter = entries.join(u'|');
     SavePictureDialog1.FileName = name;
     SavePictureDialog1.InitialDir = DirectoryListBox1->Directory();
     if (!SavePictureDialog1.Execute())
         return;
     const int index = SavePictureDialog1.FilterIndex;
-    if (index < 1 || index > int(kSaveEntries.size()))
+    if (index < 1 || index > kinds.size())
         return;
-    const QString toKind = kSaveEntries[index - 1].kind.toString();
+    const QString toKind = kinds[index - 1].kind;
     WritePicture(from, toKind, targetFileName(SavePictureDialog1.FileName, toKind));
 }
 
 void TFormPreViews::WritePicture(
     const ShownFile &From, const QString &ToKind, const QString &Target)
 {
-    if ((From.kind == u"ICO") != (ToKind == u"ICO")) {
+    const PictureFormat *to = formatOfKind(ToKind);
+    if ((From.format && From.format->isIcon()) != (to && to->isIcon())) {
         dialogs().messageBox(
             QStringLiteral("    Выбранная Вами конвертация файлов возможна, но для\n"
                            "фото не имеет смысла, поэтому в программе не "
@@ -175,8 +153,10 @@ void TFormPreViews::WritePicture(
     }
     if (!written) {
         reportWriteFailure();
-        if (ToKind == u"BMP")
-            return;
+        for (const WrittenKind &kind : writtenKinds()) {
+            if (kind.kind == ToKind && kind.failureEndsSave)
+                return;
+        }
     }
     // The saved picture is shown when it went into the folder shown, so
     // the user goes on from where they were.

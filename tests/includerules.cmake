@@ -18,6 +18,10 @@ set(allowed_browser browser ${below_windows})
 set(allowed_fileops fileops browser ${below_windows})
 set(allowed_app     app browser fileops history ${below_windows})
 
+# What a picture format is, and its codecs, stay within the imaging layer:
+# everything above asks the table of formats (imaging/pictureformat.h).
+set(imaging_only "^imaging/(formats/|jpeg|bitmap|losslessturn|previewturn)")
+
 # The windows that know the main window back, by name: the browser and the
 # file commands report to it and read its settings.
 set(mutual_browser app/main.h app/messages.h)
@@ -42,6 +46,11 @@ foreach(folder IN LISTS folders)
             endif()
             set(header ${CMAKE_MATCH_1})
             set(used ${CMAKE_MATCH_2})
+            if(header MATCHES "${imaging_only}" AND NOT folder STREQUAL "imaging")
+                message(SEND_ERROR "${source}:${number}: ${line}  (only imaging/ may use ${header})")
+                math(EXPR failures "${failures} + 1")
+                continue()
+            endif()
             if(used IN_LIST allowed_${folder} OR header IN_LIST mutual_${folder})
                 continue()
             endif()

@@ -1,7 +1,7 @@
 // Photos shown upright by their EXIF Orientation: in the view, as slides
 // and in the panorama's place, turned by the user from upright, and as
 // stored with the item off. Colours of an embedded profile shown as sRGB.
-#include "fileops/conversion.h"
+#include "imaging/pictureformat.h"
 #include "imaging/jpegcodec.h"
 #include "support/browserfixture.h"
 #include "support/metadatafiles.h"

@@ -221,9 +221,9 @@ void TstReadAhead::aPaddedPhotoIsHeldUpToItsEnd()
     QVERIFY(browser->readAhead->holds(path(1), 1));
     auto ahead = browser->readAhead->take(path(1), 1);
     QVERIFY(ahead);
-    QCOMPARE(ahead->bytes.size(), picture.size());
-    QCOMPARE(ahead->bytes, picture);
-    QCOMPARE(ahead->image, expected);
+    QCOMPARE(ahead->picture.fileBytes.size(), picture.size());
+    QCOMPARE(ahead->picture.fileBytes, picture);
+    QCOMPARE(ahead->picture.image, expected);
 
     // Read as it is shown.
     browser->ListBox1->setCurrentRow(2);

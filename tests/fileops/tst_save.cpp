@@ -1207,7 +1207,7 @@ void TstSave::turnedJpegIsTurnedWithoutLoss()
     const int op = turn == 90 ? TJXOP_ROT90 : turn == 180 ? TJXOP_ROT180 : TJXOP_ROT270;
     const QByteArray expected = turboTransform(seenFrom, op);
     QVERIFY(!expected.isEmpty());
-    const ShownFile from {path(QStringLiteral("p.jpg")), QStringLiteral("JPG"),
+    const ShownFile from {path(QStringLiteral("p.jpg")), formatOfKind(QStringLiteral("JPG")),
         Picture::bitmap(decodeJpeg(expected, 1).value()), turn, upright,
         fileIdentity(path(QStringLiteral("p.jpg")))};
 
@@ -1257,7 +1257,7 @@ void TstSave::raggedSizeIsTurnedByItsTag()
     BrowserFixture::writeFile(path(QStringLiteral("p.jpg")), original);
     openFolder();
     const QImage seen = uprightPicture.transformed(QTransform().rotate(turn));
-    const ShownFile from {path(QStringLiteral("p.jpg")), QStringLiteral("JPG"),
+    const ShownFile from {path(QStringLiteral("p.jpg")), formatOfKind(QStringLiteral("JPG")),
         Picture::bitmap(seen), turn, upright, fileIdentity(path(QStringLiteral("p.jpg")))};
 
     browser->WritePicture(from, QStringLiteral("JPG"), path(QStringLiteral("p.jpg")));
@@ -1327,7 +1327,7 @@ void TstSave::turnedPhotoKeepsItsPreviewAlongside()
     BrowserFixture::writeFile(path(QStringLiteral("p.jpg")), original);
     openFolder();
     const QImage seen = uprightPicture.transformed(QTransform().rotate(turn));
-    const ShownFile from {path(QStringLiteral("p.jpg")), QStringLiteral("JPG"),
+    const ShownFile from {path(QStringLiteral("p.jpg")), formatOfKind(QStringLiteral("JPG")),
         Picture::bitmap(seen), turn, true, fileIdentity(path(QStringLiteral("p.jpg")))};
 
     browser->WritePicture(from, QStringLiteral("JPG"), path(QStringLiteral("p.jpg")));
@@ -1375,7 +1375,7 @@ void TstSave::turnOfADamagedJpegIsNotWritten()
     fixture->form->SpeedButton6Click(fixture->form->SpeedButton4);
     BrowserFixture::writeFile(path(QStringLiteral("p.jpg")), damaged);
     const auto before = everything(folder->path());
-    const ShownFile from {path(QStringLiteral("p.jpg")), QStringLiteral("JPG"),
+    const ShownFile from {path(QStringLiteral("p.jpg")), formatOfKind(QStringLiteral("JPG")),
         Picture::bitmap(browser->RotatedBitmap), 90, true,
         fileIdentity(path(QStringLiteral("p.jpg")))};
 

@@ -1,0 +1,142 @@
+// The table of formats, and what is decided by it alone: the file filter,
+// the save dialog's kinds, and the generic forms of what a row leaves out.
+#include "imaging/pictureformat.h"
+
+#include "imaging/formats/formats.h"
+#include "imaging/orientation.h"
+#include "imaging/quarterturn.h"
+#include "system/filenames.h"
+
+#include <array>
+
+namespace {
+// The file filter's entries, in the order the filter box lists them; which
+// formats an entry admits is said by the formats' rows.
+struct FilterEntry {
+    QStringView text;
+    QStringView masks;
+};
+constexpr std::array<FilterEntry, 4> kFilterEntries {{
+    {u"Image Files (*.bmp,*.jpg,*.jpeg, *.ico)", u"*.bmp;*.jpg;*.jpeg;*.ico"},
+    {u"Bitmap Files (*.bmp)", u"*.bmp"},
+    {u"JPG Files(*.jpg,*jpeg)", u"*.jpg;*.jpeg"},
+    {u"Icons (*.ico)", u"*.ico"},
+}};
+} // namespace
+
+QSize PictureHeader::upright() const
+{
+    return orientedSize(size, orientation);
+}
+
+const QList<const PictureFormat *> &pictureFormats()
+{
+    static const QList<const PictureFormat *> formats {
+        &jpegFormat(), &bitmapFormat(), &iconFormat()};
+    return formats;
+}
+
+const PictureFormat *formatOfKind(const QString &kind)
+{
+    for (const PictureFormat *format : pictureFormats()) {
+        if (format->kinds.contains(kind))
+            return format;
+    }
+    return nullptr;
+}
+
+const PictureFormat *formatOfFile(const QString &name)
+{
+    if (!name.contains(u'.'))
+        return nullptr;
+    return formatOfKind(fileKind(name));
+}
+
+QString fileFilterText()
+{
+    QStringList parts;
+    for (const FilterEntry &entry : kFilterEntries)
+        parts << entry.text.toString() << entry.masks.toString();
+    return parts.join(u'|');
+}
+
+bool filterAdmits(int entry, const QString &name)
+{
+    const PictureFormat *format = formatOfFile(name);
+    return format && format->filterEntries.contains(entry);
+}
+
+QList<WrittenKind> writtenKinds()
+{
+    QList<WrittenKind> kinds;
+    for (const PictureFormat *format : pictureFormats())
+        kinds << format->written;
+    return kinds;
+}
+
+QString extensionForKind(const QString &kind)
+{
+    for (const WrittenKind &written : writtenKinds()) {
+        if (written.kind == kind)
+            return u'.' + kind.toLower();
+    }
+    return QString();
+}
+
+QString targetFileName(const QString &chosen, const QString &toKind)
+{
+    const QString extension = extensionForKind(toKind);
+    if (extension.isEmpty())
+        return QString();
+    const qsizetype dot = chosen.lastIndexOf(u'.');
+    if (dot <= chosen.lastIndexOf(u'/'))
+        return chosen + extension;
+    const QString typed = chosen.mid(dot);
+    return chosen.left(dot)
+        + (typed.compare(extension, Qt::CaseInsensitive) == 0 ? typed : extension);
+}
+
+std::optional<QByteArray> pictureFileData(const Picture &shown, const QString &toKind)
+{
+    const PictureFormat *format = formatOfKind(toKind);
+    if (shown.isEmpty() || !format || !format->write || extensionForKind(toKind).isEmpty())
+        return std::nullopt;
+    // An icon becomes no photo, nor a photo an icon.
+    if ((shown.kind == Picture::Kind::Icon) != format->isIcon())
+        return std::nullopt;
+    return format->write(shown);
+}
+
+std::optional<QImage> decodeTurned(const PictureFormat &format, const QString &path, int degrees,
+    bool upright, const std::function<QImage(QSize)> &take)
+{
+    if (format.isIcon())
+        return std::nullopt; // an icon is never turned
+    if (format.decodeTurned)
+        return format.decodeTurned(path, degrees, upright, take);
+    ViewDecode whole;
+    whole.upright = upright;
+    auto working = format.decode(path, whole);
+    if (!working)
+        return std::nullopt;
+    const QImage &image = working->picture.image;
+    const QSize turnedSize = degrees == 180 ? image.size() : image.size().transposed();
+    QImage turned = take ? take(turnedSize) : QImage();
+    if (!quarterTurnInto(image, degrees, turned))
+        return std::nullopt;
+    return turned;
+}
+
+std::optional<QImage> readPreview(
+    const PictureFormat &format, const QString &path, QSize box, bool upright)
+{
+    if (format.readPreview)
+        return format.readPreview(path, box, upright);
+    ViewDecode request;
+    request.upright = upright;
+    request.box = box;
+    auto decoded = format.decode(path, request);
+    if (!decoded || decoded->picture.image.isNull())
+        return std::nullopt;
+    return decoded->picture.image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
