@@ -242,6 +242,9 @@ public:
     // What a save command takes of the file `name` as it is shown now.
     ShownFile shownFileNow(const QString &name) const;
     // Writes `From`'s picture as `ToKind` to the full path `Target`.
+    // "Сохранить  как..." of `from`, shown as `name`, the dialog opening on
+    // `chosenKind`'s entry when given, else on the one chosen last.
+    void saveAs(const ShownFile &from, const QString &name, const QString &chosenKind);
     void WritePicture(const ShownFile &From, const QString &ToKind, const QString &Target);
     // The folder shown still exists; else the save failure is reported.
     bool folderStillThere();

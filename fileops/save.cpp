@@ -70,6 +70,11 @@ void TFormPreViews::Save1Click(QObject *)
         return;
     // Taken before the dialog: the view may move on while it is open.
     const ShownFile from = shownFileNow(name);
+    if (from.format && !from.format->savedAs.isEmpty()) {
+        // Not written as itself: offered as another kind, the original untouched.
+        saveAs(from, name, from.format->savedAs);
+        return;
+    }
     const QString kind = FileKind(name);
     for (const WrittenKind &entry : writtenKinds()) {
         if (entry.kind == kind)
@@ -87,12 +92,20 @@ void TFormPreViews::Save2Click(QObject *)
     const QString name = selectedFileName(*ListBox1);
     if (!name.contains(u'.') || !showsCurrentFile() || !folderStillThere())
         return;
-    const ShownFile from = shownFileNow(name);
+    saveAs(shownFileNow(name), name, QString());
+}
+
+void TFormPreViews::saveAs(const ShownFile &from, const QString &name, const QString &chosenKind)
+{
     const QList<WrittenKind> kinds = writtenKinds();
     QStringList entries;
     for (const WrittenKind &entry : kinds)
         entries << entry.filter;
     SavePictureDialog1.Filter = entries.join(u'|');
+    for (qsizetype i = 0; i < kinds.size(); ++i) {
+        if (kinds[i].kind == chosenKind)
+            SavePictureDialog1.FilterIndex = int(i) + 1;
+    }
     SavePictureDialog1.FileName = name;
     SavePictureDialog1.InitialDir = DirectoryListBox1->Directory();
     if (!SavePictureDialog1.Execute())

@@ -7,6 +7,10 @@
 #include "imaging/quarterturn.h"
 #include "system/filenames.h"
 
+#include <QColorSpace>
+#include <QPainter>
+#include <QTransform>
+
 #include <array>
 
 namespace {
@@ -16,11 +20,13 @@ struct FilterEntry {
     QStringView text;
     QStringView masks;
 };
-constexpr std::array<FilterEntry, 4> kFilterEntries {{
+constexpr std::array<FilterEntry, 5> kFilterEntries {{
     {u"Image Files (*.bmp,*.jpg,*.jpeg, *.ico)", u"*.bmp;*.jpg;*.jpeg;*.ico"},
     {u"Bitmap Files (*.bmp)", u"*.bmp"},
     {u"JPG Files(*.jpg,*jpeg)", u"*.jpg;*.jpeg"},
     {u"Icons (*.ico)", u"*.ico"},
+    {u"Все изображения (*.jpg, *.png, *.gif, *.webp, *.tif …)",
+        u"*.jpg;*.jpeg;*.bmp;*.ico;*.png;*.gif;*.webp;*.tif;*.tiff"},
 }};
 } // namespace
 
@@ -31,8 +37,8 @@ QSize PictureHeader::upright() const
 
 const QList<const PictureFormat *> &pictureFormats()
 {
-    static const QList<const PictureFormat *> formats {
-        &jpegFormat(), &bitmapFormat(), &iconFormat()};
+    static const QList<const PictureFormat *> formats {&jpegFormat(), &bitmapFormat(),
+        &iconFormat(), &pngFormat(), &gifFormat(), &webpFormat(), &tiffFormat()};
     return formats;
 }
 
@@ -107,6 +113,19 @@ std::optional<QByteArray> pictureFileData(const Picture &shown, const QString &t
     return format->write(shown);
 }
 
+QImage opaqueOverWhite(const QImage &image)
+{
+    if (!image.hasAlphaChannel())
+        return image;
+    QImage opaque(image.size(), QImage::Format_RGB32);
+    opaque.setColorSpace(image.colorSpace());
+    opaque.fill(Qt::white);
+    QPainter painter(&opaque);
+    painter.drawImage(0, 0, image);
+    painter.end();
+    return opaque;
+}
+
 std::optional<QImage> decodeTurned(const PictureFormat &format, const QString &path, int degrees,
     bool upright, const std::function<QImage(QSize)> &take)
 {
@@ -120,6 +139,11 @@ std::optional<QImage> decodeTurned(const PictureFormat &format, const QString &p
     if (!working)
         return std::nullopt;
     const QImage &image = working->picture.image;
+    if (image.hasAlphaChannel()) {
+        // Its transparency kept: the exact quarter turns work on opaque pixels.
+        QImage turned = image.transformed(QTransform().rotate(degrees));
+        return turned.isNull() ? std::nullopt : std::optional(std::move(turned));
+    }
     const QSize turnedSize = degrees == 180 ? image.size() : image.size().transposed();
     QImage turned = take ? take(turnedSize) : QImage();
     if (!quarterTurnInto(image, degrees, turned))

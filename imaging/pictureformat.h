@@ -111,6 +111,9 @@ struct PictureFormat {
     // picture the view holds (nullopt when that picture cannot become one).
     QList<WrittenKind> written;
     std::optional<QByteArray> (*write)(const Picture &shown) = nullptr;
+    // A format not written as itself: "Сохранить" offers to save it as
+    // this kind instead, the original left untouched.
+    QString savedAs;
     // A picture of the format decoded whole from bytes already read, with
     // the decoder's own words on failure.
     std::optional<Picture> (*decodeBytes)(const QByteArray &bytes, QString *error) = nullptr;

@@ -78,7 +78,7 @@ std::optional<ViewPicture> decodeBitmapView(const QString &path, const ViewDecod
 // What is drawn, at 24 bits per pixel; a bitmap carries no profile.
 std::optional<QByteArray> writeBitmap(const Picture &shown)
 {
-    return encodeBitmap24(inSrgb(shown.image));
+    return encodeBitmap24(inSrgb(opaqueOverWhite(shown.image)));
 }
 } // namespace
 
@@ -87,7 +87,7 @@ const PictureFormat &bitmapFormat()
     static const PictureFormat format = [] {
         PictureFormat f;
         f.kinds = {QStringLiteral("BMP")};
-        f.filterEntries = {0, 1};
+        f.filterEntries = {0, 1, 4};
         f.messageName = QStringLiteral("bmp");
         f.family = PictureFamily::Photo;
         f.panorama = PanoramaPlacing::Unplaced;

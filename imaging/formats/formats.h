@@ -9,3 +9,11 @@
 const PictureFormat &jpegFormat();
 const PictureFormat &bitmapFormat();
 const PictureFormat &iconFormat();
+const PictureFormat &pngFormat();
+const PictureFormat &gifFormat();
+const PictureFormat &webpFormat();
+const PictureFormat &tiffFormat();
+
+// The picture with any transparency laid over white, for formats that
+// hold none.
+QImage opaqueOverWhite(const QImage &image);

@@ -68,7 +68,7 @@ const PictureFormat &iconFormat()
     static const PictureFormat format = [] {
         PictureFormat f;
         f.kinds = {QStringLiteral("ICO")};
-        f.filterEntries = {0, 3};
+        f.filterEntries = {0, 3, 4};
         f.messageName = QStringLiteral("ico");
         f.family = PictureFamily::Icon;
         f.panorama = PanoramaPlacing::Unplaced;

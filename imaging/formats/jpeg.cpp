@@ -306,7 +306,7 @@ std::optional<QByteArray> writeJpeg(const Picture &shown)
 {
     if (shown.kind == Picture::Kind::Jpeg)
         return shown.fileBytes;
-    return encodeJpeg(shown.image, 90);
+    return encodeJpeg(opaqueOverWhite(shown.image), 90);
 }
 
 std::optional<Picture> decodeJpegBytes(const QByteArray &bytes, QString *error)
@@ -323,7 +323,7 @@ const PictureFormat &jpegFormat()
     static const PictureFormat format = [] {
         PictureFormat f;
         f.kinds = {QStringLiteral("JPG"), QStringLiteral("JPEG")};
-        f.filterEntries = {0, 2};
+        f.filterEntries = {0, 2, 4};
         f.messageName = QStringLiteral("jpg(jpeg)");
         f.family = PictureFamily::Photo;
         f.panorama = PanoramaPlacing::ByHeader;

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "imaging/picturefile.h"
+#include "imaging/pictureformat.h"
+#include "imaging/slidepicture.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include <optional>
+
+// Pictures read through Qt's image readers (PNG, GIF, WebP, TIFF), with the
+// reader forced to the format the name says: a file of another kind under
+// that name is refused like a damaged one.
+
+// No picture of these formats larger than this is decoded: the same bound
+// as a JPEG's, judged on the header before any pixel is allocated.
+constexpr qint64 kQtReadMostPixels = qint64(1) << 28;
+
+// The header: its size within kQtReadMostPixels, and the orientation its
+// EXIF data gives when `upright`.
+std::optional<PictureHeader> readQtHeader(
+    const QString &path, const QByteArray &qtName, bool upright);
+// The first frame or page, upright when asked, in its own colour space.
+std::optional<ViewPicture> decodeQtView(
+    const QString &path, const QByteArray &qtName, const ViewDecode &request);
+// One slide: from the shared thumbnails when they hold it, else decoded
+// within the slide budget and scaled down.
+SlidePicture readQtSlide(
+    const QString &path, const QByteArray &qtName, QSize slideSize, const SlideReading &how);
+
+// A row read through Qt's reader of `QtName`: everything but its names,
+// filter entries and writing.
+template <const char *QtName> PictureFormat qtReadFormat()
+{
+    PictureFormat f;
+    f.family = PictureFamily::Photo;
+    f.panorama = PanoramaPlacing::ByHeader;
+    f.readHeader = [](const QString &path, bool upright) {
+        return readQtHeader(path, QtName, upright);
+    };
+    f.fileBytesBound = [](QSize) { return kMaxPictureFileBytes; };
+    f.decode = [](const QString &path, const ViewDecode &request) {
+        return decodeQtView(path, QtName, request);
+    };
+    f.readSlide = [](const QString &path, QSize slideSize, const SlideReading &how) {
+        return readQtSlide(path, QtName, slideSize, how);
+    };
+    f.readsAhead = true;
+    return f;
+}

@@ -1,0 +1,21 @@
+// WebP pictures, through the reader of Qt's image format plugins.
+#include "imaging/formats/formats.h"
+#include "imaging/formats/qtreader.h"
+
+namespace {
+constexpr char kQtName[] = "webp";
+} // namespace
+
+const PictureFormat &webpFormat()
+{
+    static const PictureFormat format = [] {
+        PictureFormat f = qtReadFormat<kQtName>();
+        f.kinds = {QStringLiteral("WEBP")};
+        f.filterEntries = {4};
+        f.messageName = QStringLiteral("webp");
+        // A rewrite would lose its frames, pages, coding or metadata.
+        f.savedAs = QStringLiteral("PNG");
+        return f;
+    }();
+    return format;
+}
