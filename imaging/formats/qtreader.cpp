@@ -6,6 +6,8 @@
 #include "imaging/slidereading.h"
 #include "system/memorybudget.h"
 
+#include <algorithm>
+
 #include <QImageIOHandler>
 #include <QImageReader>
 #include <QTransform>
@@ -52,12 +54,26 @@ void prepare(QImageReader &reader)
     reader.setAllocationLimit(kAllocationLimitMegabytes);
 }
 
+// Qt's readers allocate the whole picture from its header before reading
+// any data: a file of a few bytes claiming 16000 x 16000 would cost a
+// gigabyte. However well these formats compress, a picture is allowed no
+// more pixels a byte of its file than this, beyond a floor any file may
+// claim; a blank scanned page compresses to about a tenth of it.
+constexpr qint64 kPixelsPerFileByte = qint64(1) << 17;
+constexpr qint64 kPixelsAnyFileMayClaim = qint64(1) << 24;
+
+bool heldByFile(QSize size, qint64 fileBytes)
+{
+    return qint64(size.width()) * size.height()
+        <= std::max(kPixelsAnyFileMayClaim, fileBytes * kPixelsPerFileByte);
+}
+
 // A reader on an opened file whose header is within the bound.
 std::optional<PictureHeader> headerOf(QImageReader &reader, bool upright)
 {
     prepare(reader);
     const QSize size = reader.size();
-    if (!withinBound(size))
+    if (!withinBound(size) || !heldByFile(size, reader.device()->size()))
         return std::nullopt;
     return PictureHeader {size, upright ? orientationOf(reader.transformation()) : 1};
 }
