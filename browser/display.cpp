@@ -76,6 +76,8 @@ void TFormPreViews::setTurnCommandsEnabled(bool enabled)
 
 void TFormPreViews::ListBox1Click(QObject *sender)
 {
+    // Whatever it shows next, the animation shown before ends here.
+    stopAnimation();
     const int current = ListBox1->currentRow();
     if (current < 0)
         return;
@@ -170,6 +172,9 @@ void TFormPreViews::ListBox1Click(QObject *sender)
         shownIdentity = decoded->identity;
         RotatedDegrees = 0;
         setTurnCommandsEnabled(true);
+        // Played in photo mode only: the slides stand still.
+        if (ViewMode == 0)
+            startAnimation(*format, path);
     }
 
     const bool icon = format && format->isIcon();
@@ -252,6 +257,7 @@ void TFormPreViews::refuseUnreadable(const QString &path, const QString &kindTex
 
 void TFormPreViews::forgetPicture()
 {
+    stopAnimation();
     ShowPicture(Picture {});
     shownFile.clear();
     shownIdentity.reset();

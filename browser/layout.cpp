@@ -140,6 +140,8 @@ void TFormPreViews::SetViewMode(TForm1 *mainWindow, int mode)
         Nature1->setEnabled(true);
     }
     slideDecodes->cancel(); // decodes for the old mode's slides are not wanted
+    if (mode != 0)
+        stopAnimation(); // an animation plays in photo mode only
     PreviousViewMode = ViewMode;
     ViewMode = mode;
     mainForm->EnableViewMenus(true);

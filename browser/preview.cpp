@@ -7,6 +7,7 @@
 #include "browser/slidedecodes.h"
 #include "browser/viewkeys.h"
 #include "dialogs/guarded.h"
+#include "imaging/pictureanimation.h"
 #include "widgets/colorpanel.h"
 #include "widgets/colors.h"
 #include "widgets/drivebox.h"
@@ -115,7 +116,10 @@ TFormPreViews::TFormPreViews(TForm1 *mainWindow, QWidget *parent)
     Timer1->start();
 }
 
-TFormPreViews::~TFormPreViews() = default;
+TFormPreViews::~TFormPreViews()
+{
+    stopAnimation();
+}
 
 void TFormPreViews::createNavigator()
 {

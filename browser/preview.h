@@ -16,6 +16,7 @@
 #include <QWidget>
 
 #include <array>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -24,6 +25,7 @@ class ColorPanel;
 class DriveBox;
 class FullScreenWindow;
 class FilterBox;
+class PictureAnimation;
 class FolderList;
 class PictureControl;
 class QFileInfo;
@@ -58,6 +60,7 @@ public:
     ColorPanel *Panel2 = nullptr; // the slide strip
     ColorPanel *Panel3 = nullptr; // the panorama
     QTimer *Timer1 = nullptr;
+    QTimer *AnimationTimer = nullptr; // single shot: the next frame of an animated picture is due
 
     QMenu *PopupMenu1 = nullptr;
     QAction *Tuda1 = nullptr, *Suda1 = nullptr, *LeftRotate1 = nullptr, *RightRotate1 = nullptr,
@@ -131,6 +134,9 @@ public:
     // The slideshow steps by itself: a file it cannot show is told in the
     // status line, with no one there to answer a message box.
     bool Unattended = false;
+    // How long the frame of the animated picture shown stays, in ms; 0 when
+    // no animation plays.
+    int AnimationFrameDelay = 0;
 
     // preview.cpp
     void FormCreate();
@@ -207,6 +213,12 @@ public:
     void FullScreen1Click(QObject *sender); // enters full screen, or leaves it
     void LeaveFullScreen(); // back to the view mode entered from, on the file reached
     QSize ShownOwnSize() const; // of the picture shown, before any decoding scale
+    // animation.cpp
+    // Plays the frames of the animated file at `path` after its first one,
+    // which the view shows; nothing when it has one frame.
+    void startAnimation(const PictureFormat &format, const QString &path);
+    void stopAnimation(); // the frame shown stays
+    void AnimationTimerTimer(); // shows the next frame and waits for the one after
     // unattended.cpp
     void TellUnshown(const QString &path); // in the status line, for the slideshow
     // partlyshown.cpp
@@ -327,6 +339,8 @@ private:
     QString shownFile; // the file Image1's picture was read from; empty for none
     std::optional<FileIdentity> shownIdentity; // of shownFile, as it was read
     PictureBuffers buffers; // pixels of pictures let go, reused by the next decode or turn
+    std::unique_ptr<PictureAnimation> animation; // the frames still to play
+    std::chrono::steady_clock::time_point animationDue; // when the frame shown was due
 };
 
 // Ticks of the browser's timer, counted over the whole run; the file

@@ -11,8 +11,10 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 
+class PictureAnimation;
 struct SlidePicture;
 struct SlideReading;
 
@@ -117,6 +119,10 @@ struct PictureFormat {
     // A picture of the format decoded whole from bytes already read, with
     // the decoder's own words on failure.
     std::optional<Picture> (*decodeBytes)(const QByteArray &bytes, QString *error) = nullptr;
+    // The frames of an animated file, to be played in turn after the first
+    // one `decode` gave, upright when asked; null for a file of one frame.
+    std::unique_ptr<PictureAnimation> (*openAnimation)(const QString &path, bool upright)
+        = nullptr;
 
     bool isIcon() const { return family == PictureFamily::Icon; }
 };

@@ -1,6 +1,7 @@
-// GIF pictures, shown by their first frame.
+// GIF pictures, their frames played in turn.
 #include "imaging/formats/formats.h"
 #include "imaging/formats/qtreader.h"
+#include "imaging/pictureanimation.h"
 
 namespace {
 constexpr char kQtName[] = "gif";
@@ -15,6 +16,9 @@ const PictureFormat &gifFormat()
         f.messageName = QStringLiteral("gif");
         // A rewrite would lose its frames, pages, coding or metadata.
         f.savedAs = QStringLiteral("PNG");
+        f.openAnimation = [](const QString &path, bool upright) {
+            return PictureAnimation::open(path, kQtName, upright);
+        };
         return f;
     }();
     return format;

@@ -40,20 +40,54 @@ int orientationOf(QImageIOHandler::Transformations transformation)
         return 1;
     }
 }
+} // namespace
 
-bool withinBound(QSize size)
+bool withinQtBound(QSize size)
 {
     return size.isValid() && !size.isEmpty()
         && qint64(size.width()) * size.height() <= kQtReadMostPixels;
 }
 
-void prepare(QImageReader &reader)
+void prepareQtReader(QImageReader &reader)
 {
     // The orientation is applied by the program, once, where it is asked.
     reader.setAutoTransform(false);
     reader.setAllocationLimit(kAllocationLimitMegabytes);
 }
 
+bool makeQtUpright(QImage &image, int orientation)
+{
+    if (orientation == 1)
+        return true;
+    if (!image.hasAlphaChannel()) {
+        QImage spare;
+        return orientInPlace(image, orientation, spare);
+    }
+    const OrientationSteps steps = orientationSteps(orientation);
+    QImage turned = image.transformed(QTransform().rotate(steps.degrees));
+    if (steps.mirrored)
+        turned.mirror(true, false);
+    if (turned.isNull())
+        return false;
+    image = std::move(turned);
+    return true;
+}
+
+QImage asQtFrame(QImage image)
+{
+    // A frame larger than the header said is no picture of this file.
+    if (image.isNull() || !withinQtBound(image.size()))
+        return {};
+    return image.convertToFormat(
+        image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+}
+
+int qtOrientation(const QImageReader &reader)
+{
+    return orientationOf(reader.transformation());
+}
+
+namespace {
 // Qt's readers allocate the whole picture from its header before reading
 // any data: a file of a few bytes claiming 16000 x 16000 would cost a
 // gigabyte. However well these formats compress, a picture is allowed no
@@ -71,31 +105,11 @@ bool heldByFile(QSize size, qint64 fileBytes)
 // A reader on an opened file whose header is within the bound.
 std::optional<PictureHeader> headerOf(QImageReader &reader, bool upright)
 {
-    prepare(reader);
+    prepareQtReader(reader);
     const QSize size = reader.size();
-    if (!withinBound(size) || !heldByFile(size, reader.device()->size()))
+    if (!withinQtBound(size) || !heldByFile(size, reader.device()->size()))
         return std::nullopt;
-    return PictureHeader {size, upright ? orientationOf(reader.transformation()) : 1};
-}
-
-// Made upright; a picture with transparency keeps it (the exact quarter
-// turns work on opaque pixels).
-bool makeUpright(QImage &image, int orientation)
-{
-    if (orientation == 1)
-        return true;
-    if (!image.hasAlphaChannel()) {
-        QImage spare;
-        return orientInPlace(image, orientation, spare);
-    }
-    const OrientationSteps steps = orientationSteps(orientation);
-    QImage turned = image.transformed(QTransform().rotate(steps.degrees));
-    if (steps.mirrored)
-        turned.mirror(true, false);
-    if (turned.isNull())
-        return false;
-    image = std::move(turned);
-    return true;
+    return PictureHeader {size, upright ? qtOrientation(reader) : 1};
 }
 
 // The first frame or page of a file, as stored, with its header.
@@ -115,12 +129,7 @@ std::optional<Read> readFirstImage(const QString &path, const QByteArray &qtName
     const auto header = identity ? headerOf(reader, upright) : std::nullopt;
     if (!header)
         return std::nullopt;
-    QImage image = reader.read();
-    // A frame larger than the header said is no picture of this file.
-    if (image.isNull() || !withinBound(image.size()))
-        return std::nullopt;
-    image = image.convertToFormat(
-        image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    QImage image = asQtFrame(reader.read());
     if (image.isNull())
         return std::nullopt;
     return Read {std::move(image), *header, *identity};
@@ -142,7 +151,7 @@ std::optional<ViewPicture> decodeQtView(
 {
     auto read = readFirstImage(path, qtName, request.upright);
     if (!read || (request.stop && request.stop->load())
-        || !makeUpright(read->image, read->header.orientation))
+        || !makeQtUpright(read->image, read->header.orientation))
         return std::nullopt;
     const QSize upright = read->image.size();
     return ViewPicture {Picture::bitmap(std::move(read->image)), upright, false, read->identity};
@@ -172,18 +181,17 @@ SlidePicture readQtSlide(
         const int side = use->sizeClass.side;
         QImage thumbnail
             = read->image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        use->thumbnails->store(use->source, use->sizeClass,
-            [thumbnail = std::move(thumbnail), orientation]() mutable {
-                if (!makeUpright(thumbnail, orientation))
+        use->thumbnails->store(
+            use->source, use->sizeClass, [thumbnail = std::move(thumbnail), orientation]() mutable {
+                if (!makeQtUpright(thumbnail, orientation))
                     return QImage();
                 convertToSrgb(thumbnail);
                 return thumbnail;
             });
     }
     // Scaled first, so the turn and the colours cost only the slide's pixels.
-    QImage slide
-        = fittedToSlide(std::move(read->image), orientedSize(slideSize, orientation));
-    if (!makeUpright(slide, orientation))
+    QImage slide = fittedToSlide(std::move(read->image), orientedSize(slideSize, orientation));
+    if (!makeQtUpright(slide, orientation))
         return {Outcome::Undecodable, {}};
     convertToSrgb(slide);
     return {Outcome::Ready, Picture::bitmap(std::move(slide))};

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QImageReader>
 #include <QSize>
 #include <QString>
 
@@ -18,6 +19,21 @@
 // No picture of these formats larger than this is decoded: the same bound
 // as a JPEG's, judged on the header before any pixel is allocated.
 constexpr qint64 kQtReadMostPixels = qint64(1) << 28;
+
+// Whether a picture of `size` is within kQtReadMostPixels.
+bool withinQtBound(QSize size);
+// Set up before anything is read: no orientation applied by Qt (the
+// program applies it, once, where asked), and no allocation beyond what
+// kQtReadMostPixels allows.
+void prepareQtReader(QImageReader &reader);
+// The orientation of the picture `reader` reads, as EXIF numbers it.
+int qtOrientation(const QImageReader &reader);
+// A frame as read, in the form the program shows (premultiplied when it has
+// transparency); null when it is null or beyond the bound.
+QImage asQtFrame(QImage image);
+// Made upright; a picture with transparency keeps it (the exact quarter
+// turns work on opaque pixels).
+bool makeQtUpright(QImage &image, int orientation);
 
 // The header: its size within kQtReadMostPixels, and the orientation its
 // EXIF data gives when `upright`.
@@ -38,9 +54,8 @@ template <const char *QtName> PictureFormat qtReadFormat()
     PictureFormat f;
     f.family = PictureFamily::Photo;
     f.panorama = PanoramaPlacing::ByHeader;
-    f.readHeader = [](const QString &path, bool upright) {
-        return readQtHeader(path, QtName, upright);
-    };
+    f.readHeader
+        = [](const QString &path, bool upright) { return readQtHeader(path, QtName, upright); };
     f.fileBytesBound = [](QSize) { return kMaxPictureFileBytes; };
     f.decode = [](const QString &path, const ViewDecode &request) {
         return decodeQtView(path, QtName, request);
