@@ -43,7 +43,7 @@ const QString kWriteFailed = QStringLiteral("    Ошибка сохранени
                                             "и мне не удалось снять данный атрибут");
 const QString kAllEntries = QStringLiteral(
     "JPG Image File (*.jpg)|*.jpg|JPEG Image File (*.jpeg)|*.jpeg|BMP Image File (*.bmp)|*.bmp|"
-    "ICO Image File (*.ico)|*.ico");
+    "ICO Image File (*.ico)|*.ico|PNG Image File (*.png)|*.png");
 
 QString unreadable(const QString &path, const QString &kind)
 {
@@ -732,7 +732,7 @@ void TstSave::cancelledOrNothingToSave()
     browser->Save1Click(nullptr);
     fixture->box->saveAnswers.push_back(std::nullopt);
     browser->Save2Click(nullptr);
-    answer(path(QStringLiteral("copy")), 5); // no such entry
+    answer(path(QStringLiteral("copy")), 6); // no such entry
     browser->Save2Click(nullptr);
     QCOMPARE(fixture->box->saveDialogs.size(), 3);
     QCOMPARE(browser->ListBox1->currentRow(), 1);
