@@ -2,6 +2,7 @@
 
 #include "browser/preview.h"
 #include "dialogs/dialogs.h"
+#include "imaging/pictureformat.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -10,6 +11,12 @@
 #include <cstdio>
 
 namespace {
+// The file filter's last entry, which admits every picture the program reads.
+int everyPictureEntry()
+{
+    return int(fileFilterText().split(u'|').size() / 2) - 1;
+}
+
 void describe(QCommandLineParser &parser)
 {
     parser.setApplicationDescription(
@@ -18,7 +25,8 @@ void describe(QCommandLineParser &parser)
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("путь"),
         QStringLiteral("Папка, которую открыть в режиме просмотра по одной фотографии,\n"
-                       "или файл JPEG, BMP или ICO, который в ней показать."),
+                       "или файл %1, который в ней показать.")
+            .arg(readableKindsText()),
         QStringLiteral("[путь]"));
 }
 
@@ -112,10 +120,11 @@ CommandLine placeOf(const QString &path)
             return failure(path, QStringLiteral("нет права читать эту папку"));
         return {StartPlace {QDir::cleanPath(info.absoluteFilePath()), QString()}, QString()};
     }
-    // A file the folder's list would not show (empty, not regular, not a
-    // picture kind) would leave the browser on another one.
-    if (!TFormPreViews::ListsFile(info, 0))
-        return failure(path, QStringLiteral("это не папка и не файл JPEG, BMP или ICO"));
+    // A file the folder's list would not show under its entry for every
+    // picture (empty, not regular, not a picture kind) would leave the
+    // browser on another one.
+    if (!TFormPreViews::ListsFile(info, everyPictureEntry()))
+        return failure(path, QStringLiteral("это не папка и не файл %1").arg(readableKindsText()));
     if (!info.isReadable())
         return failure(path, QStringLiteral("нет права читать этот файл"));
     return {StartPlace {QDir::cleanPath(info.absolutePath()), info.fileName()}, QString()};

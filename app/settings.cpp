@@ -178,6 +178,7 @@ void TForm1::LoadSettings(const QString &StartFolder)
         .string(QStringLiteral("dirprogramm"), StartFolder)
         .number(QStringLiteral("numhistory"), 0)
         .number(QStringLiteral("exifrotate"), 1)
+        .number(QStringLiteral("filterindex"), 4) // the file filter's entry for every picture
         .number(QStringLiteral("thumbcache"), 1);
     for (int slot = 0; slot < 20; ++slot)
         defaults.string(QStringLiteral("namedir%1").arg(slot, 2, 10, QLatin1Char('0')), QString());

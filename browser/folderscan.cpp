@@ -110,6 +110,12 @@ void TFormPreViews::DirectoryListBox1Change(QObject *)
 void TFormPreViews::OpenPlace(const QString &folder, const QString &fileName)
 {
     PlaceFile = fileName;
+    // A file asked for by name is shown even when the chosen filter hides
+    // it: the entry for every picture lists it.
+    if (!fileName.isEmpty() && !filterAdmits(FilterComboBox1->currentIndex(), fileName)) {
+        FilterComboBox1->setCurrentIndex(FilterComboBox1->count() - 1);
+        mainForm->WriteSettingInt(QStringLiteral("filterindex"), FilterComboBox1->currentIndex());
+    }
     // The folder list may already stand on the folder without having read
     // it (it starts on the current folder): read it as a change would.
     if (!DirectoryListBox1->setDirectory(folder))
@@ -121,4 +127,5 @@ void TFormPreViews::FilterComboBox1Change(QObject *)
 {
     ScanFolder();
     showListedFile(0); // the picture shown may be one the filter no longer lists
+    mainForm->WriteSettingInt(QStringLiteral("filterindex"), FilterComboBox1->currentIndex());
 }

@@ -267,6 +267,11 @@ void TFormPreViews::FormCreate()
     setBackgroundColor(DirectoryListBox1, mainForm->ReadSettingInt(QStringLiteral("directory")));
     setBackgroundColor(FilterComboBox1, mainForm->ReadSettingInt(QStringLiteral("filterfile")));
     setBackgroundColor(ListBox1, mainForm->ReadSettingInt(QStringLiteral("filepanel")));
+    // The filter chosen last; at a first start, or when the value is not one
+    // of the entries, the last entry, which lists every picture.
+    const int filter = mainForm->ReadSettingInt(QStringLiteral("filterindex"));
+    const int everyPicture = FilterComboBox1->count() - 1;
+    FilterComboBox1->setCurrentIndex(filter >= 0 && filter <= everyPicture ? filter : everyPicture);
     MarkJpegScale();
     ExifRotate1->setChecked(mainForm->ExifRotate);
     SavePictureDialog1.Upright = mainForm->ExifRotate;

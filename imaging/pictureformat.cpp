@@ -72,6 +72,24 @@ bool filterAdmits(int entry, const QString &name)
     return format && format->filterEntries.contains(entry);
 }
 
+QString readableKindsText()
+{
+    QStringList names;
+    for (const PictureFormat *format : pictureFormats()) {
+        // A format is named by its longest kind (JPEG, not JPG), as its
+        // makers write it.
+        QString name;
+        for (const QString &kind : format->kinds) {
+            if (kind.size() > name.size())
+                name = kind;
+        }
+        names << (name == u"WEBP" ? QStringLiteral("WebP") : name);
+    }
+    const QString last = names.takeLast();
+    return names.isEmpty() ? last
+                           : names.join(QStringLiteral(", ")) + QStringLiteral(" или ") + last;
+}
+
 QList<WrittenKind> writtenKinds()
 {
     QList<WrittenKind> kinds;

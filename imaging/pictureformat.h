@@ -140,6 +140,10 @@ const PictureFormat *formatOfKind(const QString &kind);
 QString fileFilterText();
 bool filterAdmits(int entry, const QString &name);
 
+// The kinds the program reads, as a message names them: "JPEG, BMP, ICO,
+// PNG, GIF, WebP или TIFF".
+QString readableKindsText();
+
 // The save dialog's entries, in order.
 QList<WrittenKind> writtenKinds();
 // The extension a file of `kind` is written with ("JPG" gives ".jpg");

@@ -115,6 +115,9 @@ void TstCommandLine::answersWithText()
     QVERIFY2(program.out.startsWith(expected), qPrintable(program.out));
     if (expected == usageStart()) {
         QVERIFY(program.out.contains(QStringLiteral("[путь]")));
+        QVERIFY2(
+            program.out.contains(QStringLiteral("файл JPEG, BMP, ICO, PNG, GIF, WebP или TIFF")),
+            qPrintable(program.out));
         QVERIFY(program.out.contains(QStringLiteral("--version")));
     }
     QCOMPARE(program.err.trimmed(), QString());
@@ -136,15 +139,21 @@ void TstCommandLine::refuses_data()
         missing} << QStringLiteral("«%1»: нет такой папки или такого файла").arg(missing);
     QTest::newRow("under a regular file") << QStringList {
         underFile} << QStringLiteral("«%1»: нет такой папки или такого файла").arg(underFile);
-    QTest::newRow("not a picture") << QStringList {
-        notes} << QStringLiteral("«%1»: это не папка и не файл JPEG, BMP или ICO").arg(notes);
-    QTest::newRow("not a regular file") << QStringList {
-        pipe} << QStringLiteral("«%1»: это не папка и не файл JPEG, BMP или ICO").arg(pipe);
+    QTest::newRow("not a picture")
+        << QStringList {notes}
+        << QStringLiteral("«%1»: это не папка и не файл JPEG, BMP, ICO, PNG, GIF, WebP или TIFF")
+               .arg(notes);
+    QTest::newRow("not a regular file")
+        << QStringList {pipe}
+        << QStringLiteral("«%1»: это не папка и не файл JPEG, BMP, ICO, PNG, GIF, WebP или TIFF")
+               .arg(pipe);
     // The folder's list would not show it, and the browser would open on
     // another file.
     const QString empty = root + QStringLiteral("/empty.jpg");
-    QTest::newRow("empty picture") << QStringList {
-        empty} << QStringLiteral("«%1»: это не папка и не файл JPEG, BMP или ICO").arg(empty);
+    QTest::newRow("empty picture")
+        << QStringList {empty}
+        << QStringLiteral("«%1»: это не папка и не файл JPEG, BMP, ICO, PNG, GIF, WebP или TIFF")
+               .arg(empty);
     QTest::newRow("two paths") << QStringList {root, root}
                                << QStringLiteral("укажите одну папку или один файл\n"
                                                  "Справка: brindlewick --help");
@@ -181,8 +190,8 @@ void TstCommandLine::refusalOffTheTerminalShowsABox()
 {
     QFETCH(bool, onTerminal);
     ScriptedDialogs &box = ScriptedDialogs::install();
-    const QString error
-        = QStringLiteral("«/x/empty.jpg»: это не папка и не файл JPEG, BMP или ICO");
+    const QString error = QStringLiteral(
+        "«/x/empty.jpg»: это не папка и не файл JPEG, BMP, ICO, PNG, GIF, WebP или TIFF");
     reportRefusal(QStringLiteral("brindlewick"), error, onTerminal);
     if (onTerminal) {
         QVERIFY(box.shown().isEmpty());

@@ -6,6 +6,7 @@
 #include "imaging/jpegcodec.h"
 #include "support/browserfixture.h"
 #include "support/metadatafiles.h"
+#include "widgets/filterbox.h"
 #include "widgets/folderlist.h"
 #include "widgets/picturecontrol.h"
 #include "widgets/statuspanels.h"
@@ -44,6 +45,7 @@ private slots:
     void opensWhatWasChosen_data();
     void opensWhatWasChosen();
     void fromAnOpenBrowserInSlides();
+    void fileTheFilterHidesIsShown();
     void cancelChangesNothing();
     void refusedFileIsReported_data();
     void refusedFileIsReported();
@@ -146,6 +148,27 @@ void TstOpenCommand::fromAnOpenBrowserInSlides()
     QCOMPARE(browser.Image1->picture().image.size(), QSize(40, 30));
 }
 
+// A bitmap chosen while the filter lists JPEGs only: the filter moves to
+// every picture, so the bitmap is listed and shown.
+void TstOpenCommand::fileTheFilterHidesIsShown()
+{
+    TForm1 &form = *fixture->form;
+    form.WriteSettingString(QStringLiteral("filedir"), album);
+    TFormPreViews &browser = fixture->open(0);
+    browser.FilterComboBox1->setCurrentIndex(2);
+    browser.FilterComboBox1Change(browser.FilterComboBox1);
+    QCOMPARE(browser.ListBox1->count(), 2); // a.jpg, b.jpg
+
+    fixture->box->openAnswers.push_back(album + QStringLiteral("/c.bmp"));
+    form.Open1->trigger();
+    tick(browser);
+    QCOMPARE(browser.FilterComboBox1->currentIndex(), 4);
+    QCOMPARE(form.ReadSettingInt(QStringLiteral("filterindex")), 4);
+    QCOMPARE(current(browser), QStringLiteral("c.bmp"));
+    QCOMPARE(browser.Image1->picture().image.size(), QSize(24, 20));
+    QCOMPARE(fixture->box->texts(QStringLiteral("box")), QStringList());
+}
+
 void TstOpenCommand::cancelChangesNothing()
 {
     TForm1 &form = *fixture->form;
@@ -173,10 +196,12 @@ void TstOpenCommand::refusedFileIsReported_data()
 {
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("another kind") << "notes.txt"
-                                  << QStringLiteral("это не папка и не файл JPEG, BMP или ICO");
+    QTest::newRow("another kind")
+        << "notes.txt"
+        << QStringLiteral("это не папка и не файл JPEG, BMP, ICO, PNG, GIF, WebP или TIFF");
     QTest::newRow("an empty picture")
-        << "e.jpg" << QStringLiteral("это не папка и не файл JPEG, BMP или ICO");
+        << "e.jpg"
+        << QStringLiteral("это не папка и не файл JPEG, BMP, ICO, PNG, GIF, WebP или TIFF");
     QTest::newRow("gone meanwhile")
         << "z.jpg" << QStringLiteral("нет такой папки или такого файла");
 }

@@ -35,10 +35,11 @@ void TstProgram::firstStartWritesSettingsAndSecondReadsThem()
 
     runOnce(folder.path());
     // The defaults, and whether the window was maximised, kept at close.
-    QCOMPARE(storedValueCount(), 43);
+    QCOMPARE(storedValueCount(), 44);
     QCOMPARE(storedValue(QStringLiteral("maximized"))->number, 0u);
     QCOMPARE(storedValue(QStringLiteral("dirprogramm"))->text, folder.path());
     QCOMPARE(storedValue(QStringLiteral("pausa"))->number, 3u);
+    QCOMPARE(storedValue(QStringLiteral("filterindex"))->number, 4u);
 
     // Marks a default start would wipe; the second run must keep them.
     storeString(QStringLiteral("namedir05"), QStringLiteral("/photos/kept"));
@@ -48,7 +49,7 @@ void TstProgram::firstStartWritesSettingsAndSecondReadsThem()
     QCOMPARE(storedValue(QStringLiteral("namedir05"))->text, QStringLiteral("/photos/kept"));
     QCOMPARE(storedValue(QStringLiteral("buttonpanel"))->number, 0x336699u);
     QCOMPARE(storedValue(QStringLiteral("down1"))->number, 1u);
-    QCOMPARE(storedValueCount(), 43);
+    QCOMPARE(storedValueCount(), 44);
 
     // Started from another folder, as a menu entry or a terminal does: only
     // the start-up folder changes.
@@ -58,7 +59,7 @@ void TstProgram::firstStartWritesSettingsAndSecondReadsThem()
     QCOMPARE(storedValue(QStringLiteral("buttonpanel"))->number, 0x336699u);
     QCOMPARE(storedValue(QStringLiteral("down1"))->number, 1u);
     QCOMPARE(storedValue(QStringLiteral("dirprogramm"))->text, elsewhere.path());
-    QCOMPARE(storedValueCount(), 43);
+    QCOMPARE(storedValueCount(), 44);
 }
 
 void TstProgram::terminationClosesAnOpenBox()
@@ -85,7 +86,7 @@ void TstProgram::terminationClosesAnOpenBox()
     QVERIFY(program.runUntil({}, setAside));
     QCOMPARE(program.exitCode, 0);
     // The defaults were written and the close kept its settings.
-    QCOMPARE(storedValueCount(), 43);
+    QCOMPARE(storedValueCount(), 44);
     QCOMPARE(storedValue(QStringLiteral("maximized"))->number, 0u);
 }
 

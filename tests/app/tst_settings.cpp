@@ -186,7 +186,7 @@ void TstSettings::firstStartWritesDefaults()
 {
     const auto form = startedForm();
 
-    QCOMPARE(storedValueCount(), 42);
+    QCOMPARE(storedValueCount(), 43);
     const QSize screen = QGuiApplication::primaryScreen()->size();
     const QList<std::pair<const char *, qint32>> integers {{"left", 50}, {"top", 50},
         {"width", screen.width() - 100}, {"height", screen.height() - 100}, {"down1", 0},
@@ -194,7 +194,7 @@ void TstSettings::firstStartWritesDefaults()
         {"panelphoto", kDesigned}, {"listdir", kDesigned}, {"filepanel", kDesigned},
         {"navpancolor", kDesigned}, {"windowsdisk", kDesigned}, {"directory", kDesigned},
         {"filterfile", kDesigned}, {"pauzacolor", kDesigned}, {"panelslides", kDesigned},
-        {"exifrotate", 1}, {"thumbcache", 1}};
+        {"exifrotate", 1}, {"thumbcache", 1}, {"filterindex", 4}};
     for (const auto &[name, value] : integers) {
         const auto stored = storedValue(QString::fromLatin1(name));
         QVERIFY2(stored && stored->kind == SettingValue::Kind::DWord, name);
@@ -665,13 +665,13 @@ void TstSettings::eachOperationPassesOverTheKeyOnce()
     form.FormCreate();
     QCOMPARE(use.reads, startReads);
     QCOMPARE(use.busyAtWrites.size(), startWrites);
-    QCOMPARE(storedValueCount(), 42);
+    QCOMPARE(storedValueCount(), 43);
 
     use = {};
     form.SaveWindowSettings();
     QCOMPARE(use.reads, 0);
     QCOMPARE(use.busyAtWrites.size(), 1);
-    QCOMPARE(storedValueCount(), 43);
+    QCOMPARE(storedValueCount(), 44);
 }
 
 void TstSettings::tooLargeFileSetAsideAtStart()
@@ -701,7 +701,7 @@ void TstSettings::tooLargeFileSetAsideAtStart()
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QVERIFY(kept.readAll() == large);
     // The defaults took its place.
-    QCOMPARE(storedValueCount(), 42);
+    QCOMPARE(storedValueCount(), 43);
     QCOMPARE(storedValue(QStringLiteral("buttonpanel"))->number, quint32(kDesigned));
     QVERIFY(QFileInfo(programKeyPath()).size() < 4096);
 

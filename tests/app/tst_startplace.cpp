@@ -1,6 +1,8 @@
 // Where a path on the command line leads, and the browser opened there.
 #include "app/startplace.h"
 #include "support/browserfixture.h"
+#include "support/settingsfixture.h"
+#include "widgets/filterbox.h"
 #include "widgets/folderlist.h"
 #include "widgets/picturecontrol.h"
 
@@ -38,6 +40,8 @@ private slots:
     void folderWithoutPicturesWinsToo();
     void readsTheFolderItAlreadyStandsOn();
     void unlistedFileLeavesTheFirstShown();
+    void fileTheFilterHidesIsListed_data();
+    void fileTheFilterHidesIsListed();
     void onlyThePlaceAskedForIsRead_data();
     void onlyThePlaceAskedForIsRead();
 
@@ -45,6 +49,7 @@ private:
     QTemporaryDir scratch;
     QString album; // a.jpg 16 x 12, b.jpg 40 x 30, an empty e.jpg
     QString other; // x.jpg
+    QString mixed; // a.jpg 16 x 12, c.bmp 24 x 20, p.PNG 20 x 10
 };
 
 void TstStartPlace::initTestCase()
@@ -61,7 +66,15 @@ void TstStartPlace::initTestCase()
     BrowserFixture::touch(other + QStringLiteral("/x.jpg"));
     BrowserFixture::touch(dir.filePath(QStringLiteral("C.JPEG")));
     BrowserFixture::touch(dir.filePath(QStringLiteral("d.Ico")));
-    BrowserFixture::touch(dir.filePath(QStringLiteral("f.png")));
+    for (const char *name : {"f.png", "g.GIF", "h.WebP", "i.tif", "j.TIFF", "n.txt"})
+        BrowserFixture::touch(dir.filePath(QString::fromLatin1(name)));
+    QVERIFY(dir.mkpath(QStringLiteral("mixed")));
+    mixed = dir.filePath(QStringLiteral("mixed"));
+    BrowserFixture::touch(mixed + QStringLiteral("/a.jpg"));
+    BrowserFixture::writeFile(
+        mixed + QStringLiteral("/c.bmp"), BrowserFixture::pictureBytes(QSize(24, 20), "bmp"));
+    BrowserFixture::writeFile(
+        mixed + QStringLiteral("/p.PNG"), BrowserFixture::pictureBytes(QSize(20, 10), "png"));
 }
 
 void TstStartPlace::placeOfPath_data()
@@ -76,7 +89,12 @@ void TstStartPlace::placeOfPath_data()
     QTest::newRow("file") << album + "/a.jpg" << StartPlace {album, "a.jpg"};
     QTest::newRow("kind in any case: JPEG") << "C.JPEG" << StartPlace {root, "C.JPEG"};
     QTest::newRow("kind in any case: Ico") << "d.Ico" << StartPlace {root, "d.Ico"};
-    QTest::newRow("another kind") << "f.png" << StartPlace {};
+    QTest::newRow("kind read by Qt: png") << "f.png" << StartPlace {root, "f.png"};
+    QTest::newRow("kind read by Qt: GIF") << "g.GIF" << StartPlace {root, "g.GIF"};
+    QTest::newRow("kind read by Qt: WebP") << "h.WebP" << StartPlace {root, "h.WebP"};
+    QTest::newRow("kind read by Qt: tif") << "i.tif" << StartPlace {root, "i.tif"};
+    QTest::newRow("kind read by Qt: TIFF") << "j.TIFF" << StartPlace {root, "j.TIFF"};
+    QTest::newRow("another kind") << "n.txt" << StartPlace {};
     QTest::newRow("missing") << "album/z.jpg" << StartPlace {};
     QTest::newRow("empty text") << "" << StartPlace {};
 }
@@ -199,6 +217,45 @@ void TstStartPlace::unlistedFileLeavesTheFirstShown()
     QCOMPARE(browser.DirectoryListBox1->Directory(), album);
     QCOMPARE(current(browser), QStringLiteral("a.jpg"));
     QCOMPARE(browser.Image1->picture().image.size(), QSize(16, 12));
+    QVERIFY(fixture.box->shown().isEmpty());
+}
+
+void TstStartPlace::fileTheFilterHidesIsListed_data()
+{
+    QTest::addColumn<int>("entry"); // chosen before
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QSize>("picture");
+    QTest::newRow("images hide a PNG: every picture")
+        << 0 << QStringLiteral("p.PNG") << 4 << QStringLiteral("p.PNG") << QSize(20, 10);
+    QTest::newRow("JPEGs hide a bitmap: every picture")
+        << 2 << QStringLiteral("c.bmp") << 4 << QStringLiteral("c.bmp") << QSize(24, 20);
+    QTest::newRow("bitmaps list the bitmap: kept")
+        << 1 << QStringLiteral("c.bmp") << 1 << QStringLiteral("c.bmp") << QSize(24, 20);
+    QTest::newRow("a folder: kept")
+        << 1 << QString() << 1 << QStringLiteral("c.bmp") << QSize(24, 20);
+}
+
+// A file asked for by name is listed and shown whatever entry the filter
+// stood on; the entry it moves to is the one kept.
+void TstStartPlace::fileTheFilterHidesIsListed()
+{
+    QFETCH(int, entry);
+    QFETCH(QString, fileName);
+    QFETCH(int, selected);
+    QFETCH(QString, shown);
+    QFETCH(QSize, picture);
+    BrowserFixture fixture;
+    fixture.form->WriteSettingInt(QStringLiteral("filterindex"), entry);
+    openBrowserAt(*fixture.form, StartPlace {mixed, fileName});
+    TFormPreViews &browser = fixture.browser();
+    QCOMPARE(browser.FilterComboBox1->currentIndex(), entry);
+    tick(browser);
+    QCOMPARE(browser.FilterComboBox1->currentIndex(), selected);
+    QCOMPARE(storedValue(QStringLiteral("filterindex"))->number, quint32(selected));
+    QCOMPARE(current(browser), shown);
+    QCOMPARE(browser.Image1->picture().image.size(), picture);
     QVERIFY(fixture.box->shown().isEmpty());
 }
 

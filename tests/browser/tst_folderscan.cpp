@@ -1,5 +1,6 @@
 // Filling the file list from a folder, the folder history and "filedir".
 #include "support/browserfixture.h"
+#include "support/settingsfixture.h"
 #include "widgets/filterbox.h"
 #include "widgets/folderlist.h"
 #include "widgets/picturecontrol.h"
@@ -34,6 +35,9 @@ private slots:
     void filterEntries();
     void filterChangeShowsFirstListed_data();
     void filterChangeShowsFirstListed();
+    void storedFilterEntry_data();
+    void storedFilterEntry();
+    void chosenFilterEntryIsKept();
     void emptyFoldersChangeNothing();
     void sameFolderDoesNothing();
     void historyFillsThenShifts();
@@ -56,12 +60,14 @@ void TstFolderScan::admitsAndOrders()
     QVERIFY(QFile::link(
         dir.filePath(QStringLiteral("a.bmp")), dir.filePath(QStringLiteral("link.bmp"))));
 
+    // At a first start the filter lists every picture the program reads.
     TFormPreViews &browser = fixture.open(0);
+    QCOMPARE(browser.FilterComboBox1->currentIndex(), 4);
     QVERIFY(browser.DirectoryListBox1->setDirectory(folder.path()));
     QCOMPARE(listed(browser),
         (QStringList {QStringLiteral(".hidden.bmp"), QStringLiteral("A.bmp"),
             QStringLiteral("a.bmp"), QStringLiteral("b.ICO"), QStringLiteral("IMG_10.JPG"),
-            QStringLiteral("IMG_9.JPG"), QStringLiteral("link.bmp"),
+            QStringLiteral("IMG_9.JPG"), QStringLiteral("link.bmp"), QStringLiteral("photo.gif"),
             QStringLiteral("PHOTO.Jpeg")}));
     // The folder change selects and shows the first file and remembers the folder.
     QCOMPARE(browser.ListBox1->currentRow(), 0);
@@ -100,10 +106,15 @@ void TstFolderScan::filterEntries_data()
 {
     QTest::addColumn<int>("index");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("all pictures") << 0 << QStringList {"a.bmp", "b.jpg", "c.JPEG", "d.ico"};
+    QTest::newRow("images: not the kinds read by Qt")
+        << 0 << QStringList {"a.bmp", "b.jpg", "c.JPEG", "d.ico"};
     QTest::newRow("bitmaps") << 1 << QStringList {"a.bmp"};
     QTest::newRow("jpeg") << 2 << QStringList {"b.jpg", "c.JPEG"};
     QTest::newRow("icons") << 3 << QStringList {"d.ico"};
+    QTest::newRow("every picture, in any letter case")
+        << 4
+        << QStringList {"a.bmp", "b.jpg", "c.JPEG", "d.ico", "e.png", "f.GIF", "g.WebP", "h.tif",
+               "i.TIFF", "j.Png"};
 }
 
 void TstFolderScan::filterEntries()
@@ -113,7 +124,8 @@ void TstFolderScan::filterEntries()
 
     BrowserFixture fixture;
     QTemporaryDir folder;
-    for (const char *name : {"a.bmp", "b.jpg", "c.JPEG", "d.ico", "e.png"})
+    for (const char *name : {"a.bmp", "b.jpg", "c.JPEG", "d.ico", "e.png", "f.GIF", "g.WebP",
+             "h.tif", "i.TIFF", "j.Png", "k.txt", "l.svg", "m.tga"})
         BrowserFixture::touch(QDir(folder.path()).filePath(QString::fromLatin1(name)));
     TFormPreViews &browser = fixture.open(0);
     QVERIFY(browser.DirectoryListBox1->setDirectory(folder.path()));
@@ -123,7 +135,66 @@ void TstFolderScan::filterEntries()
     QCOMPARE(browser.ListBox1->currentRow(), 0); // the first listed file is shown
     QCOMPARE(browser.FilterComboBox1->itemText(index),
         (QStringList {"Image Files (*.bmp,*.jpg,*.jpeg, *.ico)", "Bitmap Files (*.bmp)",
-            "JPG Files(*.jpg,*jpeg)", "Icons (*.ico)"}[index]));
+            "JPG Files(*.jpg,*jpeg)", "Icons (*.ico)",
+            "Все изображения (*.jpg, *.png, *.gif, *.webp, *.tif …)"}[index]));
+    QCOMPARE(browser.FilterComboBox1->count(), 5);
+}
+
+void TstFolderScan::storedFilterEntry_data()
+{
+    QTest::addColumn<QString>("stored"); // "none": the value is missing
+    QTest::addColumn<int>("selected");
+    QTest::newRow("first start: every picture") << QStringLiteral("first") << 4;
+    QTest::newRow("missing: every picture") << QStringLiteral("none") << 4;
+    QTest::newRow("0") << QStringLiteral("0") << 0;
+    QTest::newRow("3") << QStringLiteral("3") << 3;
+    QTest::newRow("4") << QStringLiteral("4") << 4;
+    QTest::newRow("5: every picture") << QStringLiteral("5") << 4;
+    QTest::newRow("-1: every picture") << QStringLiteral("-1") << 4;
+    QTest::newRow("a string: every picture") << QStringLiteral("text") << 4;
+}
+
+// The entry chosen last is selected when the browser window is made, and
+// the folder is listed through it.
+void TstFolderScan::storedFilterEntry()
+{
+    QFETCH(QString, stored);
+    QFETCH(int, selected);
+    BrowserFixture fixture;
+    const QString name = QStringLiteral("filterindex");
+    bool isNumber = false;
+    const int number = stored.toInt(&isNumber);
+    if (stored != u"first")
+        removeStoredValue(name);
+    if (isNumber)
+        storeInt(name, number);
+    else if (stored == u"text")
+        storeString(name, stored);
+    for (const char *file : {"a.bmp", "b.png"})
+        BrowserFixture::touch(fixture.startDir.filePath(QString::fromLatin1(file)));
+
+    TFormPreViews &browser = fixture.open(0);
+    QCOMPARE(browser.FilterComboBox1->currentIndex(), selected);
+    QCOMPARE(listed(browser).contains(QStringLiteral("b.png")), selected == 4);
+    QVERIFY(fixture.box->shown().isEmpty());
+}
+
+// The user's choice is stored as it is made, and a browser window made
+// later in the run starts on it.
+void TstFolderScan::chosenFilterEntryIsKept()
+{
+    BrowserFixture fixture;
+    QCOMPARE(qint32(storedValue(QStringLiteral("filterindex"))->number), 4);
+    TFormPreViews &first = fixture.open(0);
+    for (const int entry : {2, 0}) {
+        first.FilterComboBox1->setCurrentIndex(entry);
+        first.FilterComboBox1Change(first.FilterComboBox1);
+        const auto stored = storedValue(QStringLiteral("filterindex"));
+        QVERIFY(stored && stored->kind == SettingValue::Kind::DWord);
+        QCOMPARE(qint32(stored->number), entry);
+    }
+    fixture.closeBrowser();
+    QCOMPARE(fixture.open(1).FilterComboBox1->currentIndex(), 0);
 }
 
 void TstFolderScan::filterChangeShowsFirstListed_data()

@@ -363,6 +363,7 @@ void TstViewKeys::closedFilterListGivesThePictureTheKeys()
         select(1);
     const int from = current();
     FilterBox *filter = browser.FilterComboBox1;
+    const int entry = filter->currentIndex();
     QSignalSpy changed(filter, &FilterBox::changed);
 
     QTest::mouseClick(filter, Qt::LeftButton);
@@ -374,7 +375,7 @@ void TstViewKeys::closedFilterListGivesThePictureTheKeys()
     // The user's next key goes where the focus is: it steps.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
     fixture->settle();
-    QCOMPARE(filter->currentIndex(), 0);
+    QCOMPARE(filter->currentIndex(), entry);
     QCOMPARE(browser.ListBox1->count(), 12);
     QCOMPARE(current(), to < 0 ? from + browser.PanoramaColumns : to);
 
@@ -382,7 +383,7 @@ void TstViewKeys::closedFilterListGivesThePictureTheKeys()
     filter->setFocus();
     QTest::keyClick(filter, Qt::Key_PageDown);
     fixture->settle();
-    QCOMPARE(filter->currentIndex(), 0);
+    QCOMPARE(filter->currentIndex(), entry);
     QCOMPARE(browser.ListBox1->count(), 12);
     QCOMPARE(changed.count(), closing == Qt::Key_Return ? 1 : 0);
 }

@@ -16,9 +16,13 @@
 #include <sys/stat.h>
 
 namespace {
-const QString kFilter = QStringLiteral(
-    "Image Files (*.bmp,*.jpg,*.jpeg, *.ico)|*.bmp;*.jpg;*.jpeg;*.ico|Bitmap Files "
-    "(*.bmp)|*.bmp|JPG Files(*.jpg,*jpeg)|*.jpg;*.jpeg|Icons (*.ico)|*.ico");
+const QString kFilter
+    = QStringLiteral("Image Files (*.bmp,*.jpg,*.jpeg, *.ico)|*.bmp;*.jpg;*.jpeg;*.ico|"
+                     "Bitmap Files (*.bmp)|*.bmp|"
+                     "JPG Files(*.jpg,*jpeg)|*.jpg;*.jpeg|"
+                     "Icons (*.ico)|*.ico|"
+                     "Все изображения (*.jpg, *.png, *.gif, *.webp, *.tif …)|"
+                     "*.jpg;*.jpeg;*.bmp;*.ico;*.png;*.gif;*.webp;*.tif;*.tiff");
 
 int depthOf(const QListWidgetItem *item)
 {
@@ -284,7 +288,8 @@ void TstNavigator::filterEntries()
 {
     FilterBox box(kFilter);
     const QStringList expected = {"Image Files (*.bmp,*.jpg,*.jpeg, *.ico)", "Bitmap Files (*.bmp)",
-        "JPG Files(*.jpg,*jpeg)", "Icons (*.ico)"};
+        "JPG Files(*.jpg,*jpeg)", "Icons (*.ico)",
+        "Все изображения (*.jpg, *.png, *.gif, *.webp, *.tif …)"};
     QStringList shown;
     for (int i = 0; i < box.count(); ++i)
         shown << box.itemText(i);
@@ -294,6 +299,10 @@ void TstNavigator::filterEntries()
     QCOMPARE(box.Mask(), QStringLiteral("*.bmp;*.jpg;*.jpeg;*.ico"));
     box.setCurrentIndex(2);
     QCOMPARE(box.nameFilters(), (QStringList {"*.jpg", "*.jpeg"}));
+    box.setCurrentIndex(4);
+    QCOMPARE(box.nameFilters(),
+        (QStringList {
+            "*.jpg", "*.jpeg", "*.bmp", "*.ico", "*.png", "*.gif", "*.webp", "*.tif", "*.tiff"}));
 }
 
 void TstNavigator::filterSignalsOnlyUserChoice()
