@@ -5,7 +5,9 @@
 # none builds everything, the tests and benchmarks too.
 # libturbojpeg0-dev (found through pkgconf) turns JPEGs without loss.
 # zlib1g-dev inflates a shared thumbnail's data within its bound.
-# qt6-translations-l10n gives the standard dialogs their Russian texts. The
+# qt6-translations-l10n gives the standard dialogs their Russian texts.
+# qt6-image-formats-plugins holds Qt's TIFF and WebP readers, which show
+# those files (PNG and GIF are read by Qt itself). The
 # validators and dpkg-dev (with file, which CPack asks) check the install and
 # build the Debian package in the tests. clang with its sanitizer and
 # libFuzzer runtimes builds the checks of scripts/fuzz.sh.
@@ -14,7 +16,7 @@ cd "$(dirname "$0")/.."
 
 packages=(cmake g++ make qt6-base-dev libgl-dev libjpeg62-turbo-dev
           libturbojpeg0-dev zlib1g-dev pkgconf
-          qt6-translations-l10n
+          qt6-translations-l10n qt6-image-formats-plugins
           xvfb xauth x11-apps x11-utils fonts-dejavu-core
           desktop-file-utils appstream dpkg-dev file
           clang libclang-rt-dev)

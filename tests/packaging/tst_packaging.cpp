@@ -3,6 +3,7 @@
 // judge them, and the Debian package that carries them.
 #include <QDirIterator>
 #include <QImageReader>
+#include <QMimeDatabase>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -12,6 +13,26 @@
 namespace {
 const QString kId = QStringLiteral(BRINDLEWICK_APP_ID);
 const QList<int> kIconSizes {16, 32, 48, 64, 128, 256};
+// Every kind the program reads (the rows of its table of formats): a file
+// manager offers the program for each only when the menu entry names its
+// media type.
+const QStringList kReadKinds {QStringLiteral("JPG"), QStringLiteral("JPEG"), QStringLiteral("BMP"),
+    QStringLiteral("ICO"), QStringLiteral("PNG"), QStringLiteral("GIF"), QStringLiteral("WEBP"),
+    QStringLiteral("TIF"), QStringLiteral("TIFF")};
+
+// The media types of the kinds, as the desktop's database names them.
+QStringList readMediaTypes()
+{
+    const QMimeDatabase database;
+    QStringList types;
+    for (const QString &kind : kReadKinds) {
+        const QMimeType type = database.mimeTypeForFile(
+            QStringLiteral("x.") + kind.toLower(), QMimeDatabase::MatchExtension);
+        if (!types.contains(type.name()))
+            types << type.name();
+    }
+    return types;
+}
 
 struct Result {
     int exitCode = -1;
@@ -148,8 +169,15 @@ void TstPackaging::menuEntry()
     QCOMPARE(entry.value(QStringLiteral("Icon")), kId);
     QCOMPARE(
         entry.value(QStringLiteral("Categories")), QStringLiteral("Graphics;Viewer;Photography;"));
-    QCOMPARE(entry.value(QStringLiteral("MimeType")),
-        QStringLiteral("image/jpeg;image/bmp;image/vnd.microsoft.icon;"));
+    const QString mimeTypes = entry.value(QStringLiteral("MimeType"));
+    QVERIFY(mimeTypes.endsWith(u';'));
+    QStringList named = mimeTypes.chopped(1).split(u';');
+    QStringList read = readMediaTypes();
+    QVERIFY2(
+        !read.contains(QStringLiteral("application/octet-stream")), qPrintable(read.join(u' ')));
+    named.sort();
+    read.sort();
+    QCOMPARE(named, read);
     QVERIFY(!entry.value(QStringLiteral("Comment")).isEmpty());
     QVERIFY(!entry.value(QStringLiteral("Comment[ru]")).isEmpty());
 }
@@ -160,6 +188,19 @@ void TstPackaging::metadata()
         {QStringLiteral("validate"), QStringLiteral("--no-net"),
             installed(QStringLiteral("usr/share/metainfo/%1.metainfo.xml").arg(kId))});
     QVERIFY2(check.exitCode == 0, qPrintable(check.output));
+
+    // The software centre offers it for the same media types as the menu entry.
+    QFile file(installed(QStringLiteral("usr/share/metainfo/%1.metainfo.xml").arg(kId)));
+    QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QRegularExpression mediaType(QStringLiteral("<mediatype>([^<]*)</mediatype>"));
+    QStringList provided;
+    for (const QRegularExpressionMatch &match :
+        mediaType.globalMatch(QString::fromUtf8(file.readAll())))
+        provided << match.captured(1);
+    QStringList read = readMediaTypes();
+    provided.sort();
+    read.sort();
+    QCOMPARE(provided, read);
 }
 
 void TstPackaging::debianPackage()
@@ -179,11 +220,12 @@ void TstPackaging::debianPackage()
     QCOMPARE(field(info.output, QStringLiteral("Package")), QStringLiteral("brindlewick"));
     QCOMPARE(field(info.output, QStringLiteral("Version")), QStringLiteral(BRINDLEWICK_VERSION));
     // Found from the libraries the program links, plus the window system
-    // plug-ins and Qt's Russian texts it loads at run time.
+    // plug-ins, Qt's Russian texts and its TIFF and WebP readers it loads at
+    // run time.
     const QString depends = field(info.output, QStringLiteral("Depends"));
-    for (const char *package :
-        {"libc6 (", "libstdc++6 (", "libqt6core6 (", "libqt6gui6 (", "libqt6widgets6 (",
-            "libjpeg62-turbo (", "libturbojpeg0 (", "qt6-qpa-plugins", "qt6-translations-l10n"})
+    for (const char *package : {"libc6 (", "libstdc++6 (", "libqt6core6 (", "libqt6gui6 (",
+             "libqt6widgets6 (", "libjpeg62-turbo (", "libturbojpeg0 (", "qt6-qpa-plugins",
+             "qt6-translations-l10n", "qt6-image-formats-plugins"})
         QVERIFY2(depends.contains(QLatin1String(package)), qPrintable(depends));
 
     // It carries exactly the files an install puts in place.
