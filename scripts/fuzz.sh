@@ -3,11 +3,14 @@
 # UndefinedBehaviorSanitizer (clang) into build-fuzz and runs every test
 # there; any report of either ends the run. Then runs each fuzz target of
 # tests/fuzz for FUZZ_SECONDS (60 by default) on seeds made by our own
-# corpus maker and on the regression corpus. Inputs that fail land in
+# corpus maker and on the regression corpus; the targets of the formats read
+# through Qt's readers, whose code is mostly Qt's own, for half as long
+# (FUZZ_QT_SECONDS). Inputs that fail land in
 # build-fuzz/findings. Needs the packages scripts/setup.sh installs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-60}
+qt_seconds=${FUZZ_QT_SECONDS:-$((seconds / 2))}
 build=build-fuzz
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -22,12 +25,17 @@ QT_QPA_PLATFORM=offscreen ctest --test-dir "$build" --output-on-failure -j"$(npr
 rm -rf "$build/seeds"
 "$build/tests/fuzz/bw_makecorpus" seeds "$build/seeds"
 mkdir -p "$build/findings"
-for target in jpeg bitmap icon settings exif thumbnail; do
+for target in jpeg bitmap icon settings exif thumbnail png gif webp tiff; do
+    run=$seconds
     case $target in
         jpeg) dict=tests/fuzz/jpeg.dict ;;
         settings) dict=tests/fuzz/settings.dict ;;
         exif) dict=tests/fuzz/exif.dict ;;
         thumbnail) dict=tests/fuzz/thumbnail.dict ;;
+        png | gif | webp | tiff)
+            dict=tests/fuzz/qtformats.dict
+            run=$qt_seconds
+            ;;
         *) dict=tests/fuzz/bitmap.dict ;;
     esac
     # New inputs go to the first folder, which a later run starts from.
@@ -36,13 +44,13 @@ for target in jpeg bitmap icon settings exif thumbnail; do
     if [ -d "tests/fuzz/regressions/$target" ]; then
         corpora+=("tests/fuzz/regressions/$target")
     fi
-    echo "fuzzing $target for $seconds s"
+    echo "fuzzing $target for $run s"
     # A single allocation of 256 MB from inputs of at most 64 KB is a bomb;
     # an input that takes 10 s is a stall.
     # libpng writes its complaint about each damaged embedded PNG straight to
     # stderr, by the hundred thousand; they would bury the fuzzer's report.
     # The fuzzer's status still decides the run (pipefail).
-    "$build/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -max_len=65536 \
+    "$build/tests/fuzz/fuzz_$target" -max_total_time="$run" -max_len=65536 \
         -timeout=10 -malloc_limit_mb=256 -rss_limit_mb=2048 -print_final_stats=1 \
         -dict="$dict" -artifact_prefix="$build/findings/$target-" \
         "${corpora[@]}" 2>&1 | grep -v '^libpng error: '

@@ -102,6 +102,15 @@ bool heldByFile(QSize size, qint64 fileBytes)
         <= std::max(kPixelsAnyFileMayClaim, fileBytes * kPixelsPerFileByte);
 }
 
+// Some readers allocate more than their header says (a GIF its logical
+// screen, however small its frame): no more is allocated than the header's
+// pixels need at the widest Qt reads them, 16 bytes each.
+void limitToHeader(QImageReader &reader, QSize size)
+{
+    const qint64 megabytes = (qint64(size.width()) * size.height() * 16 + (1 << 20) - 1) >> 20;
+    reader.setAllocationLimit(int(std::clamp<qint64>(megabytes, 1, kAllocationLimitMegabytes)));
+}
+
 // A reader on an opened file whose header is within the bound.
 std::optional<PictureHeader> headerOf(QImageReader &reader, bool upright)
 {
@@ -129,8 +138,10 @@ std::optional<Read> readFirstImage(const QString &path, const QByteArray &qtName
     const auto header = identity ? headerOf(reader, upright) : std::nullopt;
     if (!header)
         return std::nullopt;
+    limitToHeader(reader, header->size);
     QImage image = asQtFrame(reader.read());
-    if (image.isNull())
+    if (image.isNull() || image.width() > header->size.width()
+        || image.height() > header->size.height())
         return std::nullopt;
     return Read {std::move(image), *header, *identity};
 }

@@ -1,7 +1,8 @@
 // Writes the fuzzers' seed corpora, or the inputs of the regression corpus:
 //
 //     bw_makecorpus seeds DIR     DIR/jpeg, DIR/bitmap, DIR/icon, DIR/settings,
-//                                 DIR/exif, DIR/thumbnail
+//                                 DIR/exif, DIR/thumbnail, DIR/png, DIR/gif,
+//                                 DIR/webp, DIR/tiff (small pictures and bombs)
 //     bw_makecorpus regressions DIR
 //         DIR/jpeg/bomb-*.jpg, DIR/bitmap/bomb-*.bmp, DIR/settings/*.reg:
 //         the inputs that failed before the fixes, for the regression corpus;
@@ -14,6 +15,7 @@
 //
 // Every file is made here, from pictures drawn here.
 #include "hostilefiles.h"
+#include "qtformatfiles.h"
 #include "support/metadatafiles.h"
 
 #include <QBuffer>
@@ -371,6 +373,49 @@ void writeIconSeeds(const Writer &put)
             {{QSize(8, 8), iconBitmap(QSize(8, 8))}, {QSize(16, 16), iconBitmap(QSize(16, 16))}}));
 }
 
+// The rows read through Qt's readers: small pictures of their common
+// layouts, then files whose headers claim far more than they hold.
+void writeQtReadSeeds(const QString &dir)
+{
+    using namespace qtfiles;
+    const QImage picture = drawing(QSize(24, 16));
+    QImage clear = picture.convertToFormat(QImage::Format_ARGB32);
+    clear.setPixel(0, 0, qRgba(0, 0, 0, 0));
+    const QSize huge(60000, 60000);
+    const QSize dense(16000, 16000);
+
+    const Writer png(dir + QStringLiteral("/png"));
+    png("rgb.png", qtWritten(picture, "png"));
+    png("alpha.png", qtWritten(clear, "png"));
+    png("grey.png", qtWritten(picture.convertToFormat(QImage::Format_Grayscale8), "png"));
+    png("indexed.png", qtWritten(picture.convertToFormat(QImage::Format_Indexed8), "png"));
+    png("bomb-60000x60000.png", pngClaim(huge));
+    png("bomb-16000x16000.png", pngClaim(dense));
+
+    const Writer gif(dir + QStringLiteral("/gif"));
+    QByteArray indices;
+    for (int i = 0; i < 24 * 16; ++i)
+        indices += char((i / 4 + i / 96) % 4);
+    gif("24x16.gif", gifClaim(QSize(24, 16), QSize(24, 16), indices));
+    gif("bomb-60000x60000.gif", gifClaim(huge, huge, indices));
+    gif("bomb-frame-beyond-its-screen.gif", gifClaim(QSize(24, 16), huge, indices));
+    gif("bomb-16000x16000.gif", gifClaim(dense, dense, indices));
+
+    const Writer webp(dir + QStringLiteral("/webp"));
+    webp("lossy.webp", qtWritten(picture, "webp"));
+    webp("alpha.webp", qtWritten(clear, "webp"));
+    webp("bomb-lossless-16384x16384.webp", webpClaim("VP8L", QSize(16384, 16384)));
+    webp("bomb-lossy-16383x16383.webp", webpClaim("VP8 ", QSize(16383, 16383)));
+
+    const Writer tiff(dir + QStringLiteral("/tiff"));
+    tiff("rgb.tif", qtWritten(picture, "tiff"));
+    tiff("alpha.tif", qtWritten(clear, "tiff"));
+    tiff("grey.tif", qtWritten(picture.convertToFormat(QImage::Format_Grayscale8), "tiff"));
+    tiff("bomb-60000x60000.tif", tiffClaim(huge, 1));
+    tiff("bomb-billion-strips.tif", tiffClaim(QSize(8, 1 << 30), 1u << 30));
+    tiff("bomb-16000-strips-beyond-the-file.tif", tiffClaim(dense, 16000));
+}
+
 void writeSettingsSeeds(const Writer &put)
 {
     const QByteArray key = "[HKEY_CURRENT_USER\\Software\\Oskel\\Brindlewick]";
@@ -699,5 +744,6 @@ int main(int argc, char *argv[])
     writeSettingsSeeds(Writer(dir + QStringLiteral("/settings")));
     writeExifSeeds(Writer(dir + QStringLiteral("/exif")));
     writeThumbnailEntries(Writer(dir + QStringLiteral("/thumbnail")));
+    writeQtReadSeeds(dir);
     return 0;
 }

@@ -1,5 +1,6 @@
 // Pictures read through Qt's readers: PNG, GIF, WebP and TIFF rows of the
 // table, their refusals, bombs, orientation and transparency.
+#include "fuzz/qtformatfiles.h"
 #include "imaging/pictureformat.h"
 #include "imaging/slidepicture.h"
 
@@ -48,15 +49,13 @@ namespace {
 constexpr size_t kBombRequestBytes = size_t(256) << 20;
 
 // Four colours in blocks, so a palette of four keeps every pixel.
-const QRgb kColours[]
-    = {qRgb(200, 30, 30), qRgb(30, 200, 30), qRgb(30, 30, 200), qRgb(240, 240, 0)};
 
 QImage blocks(QSize size)
 {
     QImage image(size, QImage::Format_RGB32);
     for (int y = 0; y < size.height(); ++y) {
         for (int x = 0; x < size.width(); ++x)
-            image.setPixel(x, y, kColours[(x / 8 + 2 * (y / 8)) % 4]);
+            image.setPixel(x, y, qtfiles::kGifColours[(x / 8 + 2 * (y / 8)) % 4]);
     }
     return image;
 }
@@ -74,158 +73,17 @@ QByteArray qtWritten(const QImage &image, const char *format,
     return data;
 }
 
-void putLittle(QByteArray &out, quint32 value, int bytes)
+// A picture of kGifColours as a GIF.
+QByteArray gifBytes(const QImage &image)
 {
-    for (int i = 0; i < bytes; ++i)
-        out.append(char((value >> (8 * i)) & 0xff));
-}
-
-void putBig(QByteArray &out, quint32 value)
-{
-    for (int i = 3; i >= 0; --i)
-        out.append(char((value >> (8 * i)) & 0xff));
-}
-
-quint32 crc32Of(QByteArrayView bytes)
-{
-    quint32 crc = 0xffffffffu;
-    for (const char byte : bytes) {
-        crc ^= quint8(byte);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-QByteArray pngChunk(const char *type, QByteArrayView payload)
-{
-    QByteArray chunk;
-    putBig(chunk, quint32(payload.size()));
-    const QByteArray typed = QByteArray(type) + payload.toByteArray();
-    chunk += typed;
-    putBig(chunk, crc32Of(typed));
-    return chunk;
-}
-
-// A PNG whose header claims `claimed`, with a few bytes of image data.
-QByteArray pngClaim(QSize claimed)
-{
-    QByteArray header;
-    putBig(header, quint32(claimed.width()));
-    putBig(header, quint32(claimed.height()));
-    header += QByteArray("\x08\x06\x00\x00\x00", 5); // 8-bit RGBA
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header)
-        + pngChunk("IDAT", QByteArray("\x78\x9c\x63\x00\x00\x00\x01\x00\x01", 9))
-        + pngChunk("IEND", {});
-}
-
-// A GIF of a picture of kColours, coded with a clear code before every two
-// pixels so the codes stay three bits wide; its screen and frame may claim
-// other sizes than the pixels given.
-QByteArray gifBytes(const QImage &image, QSize screen, QSize frame)
-{
-    QByteArray out("GIF89a");
-    putLittle(out, quint32(screen.width()), 2);
-    putLittle(out, quint32(screen.height()), 2);
-    out += QByteArray("\xf1\x00\x00", 3); // global table of four colours
-    for (const QRgb colour : kColours) {
-        out += char(qRed(colour));
-        out += char(qGreen(colour));
-        out += char(qBlue(colour));
-    }
-    out += char(0x2c);
-    putLittle(out, 0, 4);
-    putLittle(out, quint32(frame.width()), 2);
-    putLittle(out, quint32(frame.height()), 2);
-    out += char(0);
-    out += char(2); // smallest code size
-    QByteArray codes;
-    quint32 bits = 0;
-    int used = 0;
-    const auto put = [&](int code) {
-        bits |= quint32(code) << used;
-        used += 3;
-        while (used >= 8) {
-            codes += char(bits & 0xff);
-            bits >>= 8;
-            used -= 8;
-        }
-    };
-    int pixel = 0;
+    QByteArray indices;
     for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x, ++pixel) {
-            if (pixel % 2 == 0)
-                put(4);
-            const QRgb p = image.pixel(x, y);
-            put(int(std::find(std::begin(kColours), std::end(kColours), p) - std::begin(kColours)));
-        }
+        for (int x = 0; x < image.width(); ++x)
+            indices += char(std::find(std::begin(qtfiles::kGifColours),
+                                std::end(qtfiles::kGifColours), image.pixel(x, y))
+                - std::begin(qtfiles::kGifColours));
     }
-    put(5);
-    if (used > 0)
-        codes += char(bits & 0xff);
-    for (qsizetype at = 0; at < codes.size(); at += 255) {
-        const QByteArray block = codes.mid(at, 255);
-        out += char(block.size());
-        out += block;
-    }
-    out += char(0);
-    out += char(0x3b);
-    return out;
-}
-
-// A little-endian TIFF of 8-bit grey whose one strip lies beyond the file.
-QByteArray tiffClaim(QSize claimed, quint32 strips)
-{
-    QByteArray out("II*\0", 4);
-    putLittle(out, 8, 4);
-    const quint16 entries = 9;
-    putLittle(out, entries, 2);
-    const auto entry = [&](quint16 tag, quint16 type, quint32 count, quint32 value) {
-        putLittle(out, tag, 2);
-        putLittle(out, type, 2);
-        putLittle(out, count, 4);
-        putLittle(out, value, 4);
-    };
-    const quint32 far = 0x7fff0000;
-    entry(256, 4, 1, quint32(claimed.width()));
-    entry(257, 4, 1, quint32(claimed.height()));
-    entry(258, 3, 1, 8);
-    entry(259, 3, 1, 1);
-    entry(262, 3, 1, 1);
-    entry(273, 4, strips, strips == 1 ? 200 : far);
-    entry(277, 3, 1, 1);
-    entry(278, 4, 1, strips == 1 ? quint32(claimed.height()) : 1);
-    entry(279, 4, strips, strips == 1 ? quint32(claimed.width()) : far);
-    putLittle(out, 0, 4);
-    out += QByteArray(64, '\0');
-    return out;
-}
-
-// A WebP of one chunk: `chunk` ("VP8L" or "VP8 ") whose header claims `claimed`.
-QByteArray webpClaim(const char *chunk, QSize claimed)
-{
-    QByteArray payload;
-    if (QByteArrayView(chunk) == "VP8L") {
-        payload += char(0x2f);
-        const quint32 packed = quint32(claimed.width() - 1) | (quint32(claimed.height() - 1) << 14);
-        putLittle(payload, packed, 4);
-        payload += QByteArray(16, '\0');
-    } else {
-        // A key frame shown, of a first partition of ten bytes; then the start
-        // code and the size.
-        putLittle(payload, (1u << 4) | (10u << 5), 3);
-        payload += QByteArray("\x9d\x01\x2a", 3);
-        putLittle(payload, quint32(claimed.width()), 2);
-        putLittle(payload, quint32(claimed.height()), 2);
-        payload += QByteArray(16, '\0');
-    }
-    QByteArray body("WEBP");
-    body += chunk;
-    putLittle(body, quint32(payload.size()), 4);
-    body += payload;
-    QByteArray out("RIFF");
-    putLittle(out, quint32(body.size()), 4);
-    return out + body;
+    return qtfiles::gifClaim(image.size(), image.size(), indices);
 }
 
 int maxDifference(const QImage &a, const QImage &b)
@@ -258,7 +116,7 @@ double meanDifference(const QImage &a, const QImage &b)
 QByteArray fileBytes(const QImage &image, const QString &kind)
 {
     if (kind == u"GIF")
-        return gifBytes(image, image.size(), image.size());
+        return gifBytes(image);
     return qtWritten(image, kind == u"WEBP" ? "webp" : kind.startsWith(u"TIF") ? "tiff" : "png");
 }
 } // namespace
@@ -375,13 +233,16 @@ void TstQtFormats::bombsAreRefusedBeforeTheirPixels_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<bool>("headerRefused");
     const QSize huge(60000, 60000);
-    const QImage tiny = blocks(QSize(4, 4));
+    const QByteArray sixteen(16, '\1');
+    using namespace qtfiles;
     QTest::newRow("png 60000x60000") << "a.png" << pngClaim(huge) << true;
-    QTest::newRow("gif 60000x60000") << "a.gif" << gifBytes(tiny, huge, huge) << true;
+    QTest::newRow("gif 60000x60000") << "a.gif" << gifClaim(huge, huge, sixteen) << true;
     QTest::newRow("gif frame 60000x60000 on a small screen")
-        << "a.gif" << gifBytes(tiny, QSize(4, 4), huge) << false;
+        << "a.gif" << gifClaim(QSize(4, 4), huge, sixteen) << false;
+    QTest::newRow("gif screen 16000x16000 over a frame of 4x4")
+        << "a.gif" << gifClaim(QSize(16000, 16000), QSize(4, 4), sixteen) << false;
     QTest::newRow("gif 16000x16000 of 16 pixels")
-        << "a.gif" << gifBytes(tiny, QSize(16000, 16000), QSize(16000, 16000)) << true;
+        << "a.gif" << gifClaim(QSize(16000, 16000), QSize(16000, 16000), sixteen) << true;
     QTest::newRow("tiff 60000x60000") << "a.tif" << tiffClaim(huge, 1) << true;
     QTest::newRow("tiff of a billion strips")
         << "a.tiff" << tiffClaim(QSize(8, 1 << 30), 1u << 30) << true;
