@@ -6,6 +6,7 @@
 #include "app/startplace.h"
 #include "browser/preview.h"
 #include "dialogs/openpicturedialog.h"
+#include "imaging/pictureformat.h"
 #include "widgets/folderlist.h"
 
 #include <QDir>
@@ -28,8 +29,7 @@ QString openingFolder(TForm1 &form)
 void TForm1::Open1Click(QObject *)
 {
     // The kinds the browser lists, together first.
-    OpenPictureDialog dialog(QStringLiteral(
-        "Снимки и картинки|*.jpg;*.jpeg;*.bmp;*.ico|JPEG|*.jpg;*.jpeg|BMP|*.bmp|ICO|*.ico"));
+    OpenPictureDialog dialog(openDialogFilter());
     dialog.InitialDir = openingFolder(*this);
     dialog.Upright = ExifRotate;
     if (!dialog.Execute())

@@ -75,19 +75,32 @@ bool filterAdmits(int entry, const QString &name)
 QString readableKindsText()
 {
     QStringList names;
-    for (const PictureFormat *format : pictureFormats()) {
-        // A format is named by its longest kind (JPEG, not JPG), as its
-        // makers write it.
-        QString name;
-        for (const QString &kind : format->kinds) {
-            if (kind.size() > name.size())
-                name = kind;
-        }
-        names << (name == u"WEBP" ? QStringLiteral("WebP") : name);
-    }
+    for (const PictureFormat *format : pictureFormats())
+        names << format->name;
     const QString last = names.takeLast();
     return names.isEmpty() ? last
                            : names.join(QStringLiteral(", ")) + QStringLiteral(" или ") + last;
+}
+
+namespace {
+QString masksOf(const PictureFormat &format)
+{
+    QStringList masks;
+    for (const QString &kind : format.kinds)
+        masks << QStringLiteral("*.") + kind.toLower();
+    return masks.join(u';');
+}
+} // namespace
+
+QString openDialogFilter()
+{
+    QStringList all;
+    QStringList entries;
+    for (const PictureFormat *format : pictureFormats()) {
+        all << masksOf(*format);
+        entries << format->name << masksOf(*format);
+    }
+    return QStringLiteral("Снимки и картинки|") + all.join(u';') + u'|' + entries.join(u'|');
 }
 
 QList<WrittenKind> writtenKinds()

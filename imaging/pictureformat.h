@@ -73,6 +73,7 @@ struct WrittenKind {
 
 struct PictureFormat {
     // Required.
+    QString name; // as its makers write it: "JPEG", "WebP"
     QStringList kinds; // upper-cased extensions, "JPG", "JPEG"
     QList<int> filterEntries; // the file filter's entries that admit it
     QString messageName; // in "не является файлом …": "jpg(jpeg)"
@@ -121,8 +122,7 @@ struct PictureFormat {
     std::optional<Picture> (*decodeBytes)(const QByteArray &bytes, QString *error) = nullptr;
     // The frames of an animated file, to be played in turn after the first
     // one `decode` gave, upright when asked; null for a file of one frame.
-    std::unique_ptr<PictureAnimation> (*openAnimation)(const QString &path, bool upright)
-        = nullptr;
+    std::unique_ptr<PictureAnimation> (*openAnimation)(const QString &path, bool upright) = nullptr;
 
     bool isIcon() const { return family == PictureFamily::Icon; }
 };
@@ -143,6 +143,9 @@ bool filterAdmits(int entry, const QString &name);
 // The kinds the program reads, as a message names them: "JPEG, BMP, ICO,
 // PNG, GIF, WebP или TIFF".
 QString readableKindsText();
+// The open dialog's filter: every picture the program reads first, then
+// each format by its name.
+QString openDialogFilter();
 
 // The save dialog's entries, in order.
 QList<WrittenKind> writtenKinds();

@@ -88,6 +88,7 @@ const PictureFormat &bitmapFormat()
         PictureFormat f;
         f.kinds = {QStringLiteral("BMP")};
         f.filterEntries = {0, 1, 4};
+        f.name = QStringLiteral("BMP");
         f.messageName = QStringLiteral("bmp");
         f.family = PictureFamily::Photo;
         f.panorama = PanoramaPlacing::Unplaced;

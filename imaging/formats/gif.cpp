@@ -13,6 +13,7 @@ const PictureFormat &gifFormat()
         PictureFormat f = qtReadFormat<kQtName>();
         f.kinds = {QStringLiteral("GIF")};
         f.filterEntries = {4};
+        f.name = QStringLiteral("GIF");
         f.messageName = QStringLiteral("gif");
         // A rewrite would lose its frames, pages, coding or metadata.
         f.savedAs = QStringLiteral("PNG");

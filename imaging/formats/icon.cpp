@@ -69,6 +69,7 @@ const PictureFormat &iconFormat()
         PictureFormat f;
         f.kinds = {QStringLiteral("ICO")};
         f.filterEntries = {0, 3, 4};
+        f.name = QStringLiteral("ICO");
         f.messageName = QStringLiteral("ico");
         f.family = PictureFamily::Icon;
         f.panorama = PanoramaPlacing::Unplaced;

@@ -324,6 +324,7 @@ const PictureFormat &jpegFormat()
         PictureFormat f;
         f.kinds = {QStringLiteral("JPG"), QStringLiteral("JPEG")};
         f.filterEntries = {0, 2, 4};
+        f.name = QStringLiteral("JPEG");
         f.messageName = QStringLiteral("jpg(jpeg)");
         f.family = PictureFamily::Photo;
         f.panorama = PanoramaPlacing::ByHeader;

@@ -27,6 +27,7 @@ const PictureFormat &pngFormat()
         PictureFormat f = qtReadFormat<kQtName>();
         f.kinds = {QStringLiteral("PNG")};
         f.filterEntries = {4};
+        f.name = QStringLiteral("PNG");
         f.messageName = QStringLiteral("png");
         f.written = {{QStringLiteral("PNG"), QStringLiteral("PNG Image File (*.png)|*.png")}};
         f.write = writePng;

@@ -13,6 +13,7 @@ const PictureFormat &tiffFormat()
         PictureFormat f = qtReadFormat<kQtName>();
         f.kinds = {QStringLiteral("TIF"), QStringLiteral("TIFF")};
         f.filterEntries = {4};
+        f.name = QStringLiteral("TIFF");
         f.messageName = QStringLiteral("tif(tiff)");
         // A rewrite would lose its frames, pages, coding or metadata.
         f.savedAs = QStringLiteral("PNG");

@@ -13,6 +13,7 @@ const PictureFormat &webpFormat()
         PictureFormat f = qtReadFormat<kQtName>();
         f.kinds = {QStringLiteral("WEBP")};
         f.filterEntries = {4};
+        f.name = QStringLiteral("WebP");
         f.messageName = QStringLiteral("webp");
         // A rewrite would lose its frames, pages, coding or metadata.
         f.savedAs = QStringLiteral("PNG");

@@ -254,7 +254,11 @@ void TstOpenCommand::dialogStartsWhereTheUserIs()
     QCOMPARE(opened[2].Upright, true);
     const auto entries = opened[0].entries();
     QVERIFY(!entries.isEmpty());
-    QCOMPARE(entries.first().second, QStringLiteral("*.jpg;*.jpeg;*.bmp;*.ico"));
+    // Every picture the browser lists, together first; then each format.
+    QCOMPARE(entries.first().second,
+        QStringLiteral("*.jpg;*.jpeg;*.bmp;*.ico;*.png;*.gif;*.webp;*.tif;*.tiff"));
+    QCOMPARE(entries.size(), 8);
+    QCOMPARE(entries.last(), (std::pair {QStringLiteral("TIFF"), QStringLiteral("*.tif;*.tiff")}));
 }
 
 // Ctrl+O is the way in from the cover: its status line says so while it is

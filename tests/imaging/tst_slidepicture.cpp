@@ -73,7 +73,7 @@ void TstSlidePicture::outcomes_data()
         << "d.ico" << QByteArray("text") << Outcome::Undecodable << QSize(0, 0);
     QTest::newRow("no dot") << "README" << QByteArray("text") << Outcome::NotAPicture
                             << QSize(0, 0);
-    QTest::newRow("other kind") << "a.png" << BrowserFixture::pictureBytes(QSize(16, 12), "bmp")
+    QTest::newRow("other kind") << "a.tga" << BrowserFixture::pictureBytes(QSize(16, 12), "bmp")
                                 << Outcome::NotAPicture << QSize(0, 0);
 }
 
