@@ -30,10 +30,12 @@ bool PictureAnimation::start()
     if (!file)
         return false;
     reader = std::make_unique<QImageReader>(file.get(), qtName);
-    prepareQtReader(*reader);
-    if (!withinQtBound(reader->size()))
+    // Every frame is bounded by the header as the first one is.
+    const auto header = qtHeaderOf(*reader, upright);
+    if (!header)
         return false;
-    orientation = upright ? qtOrientation(*reader) : 1;
+    orientation = header->orientation;
+    frameBound = header->size;
     return true;
 }
 
@@ -42,7 +44,8 @@ bool PictureAnimation::readFrame(QImage *image)
     if (!reader->canRead())
         return false;
     QImage frame = asQtFrame(reader->read());
-    if (frame.isNull() || !makeQtUpright(frame, orientation))
+    if (frame.isNull() || frame.width() > frameBound.width() || frame.height() > frameBound.height()
+        || !makeQtUpright(frame, orientation))
         return false;
     const int delay = reader->nextImageDelay();
     frameDelay = delay < kShortestDelayMs ? kShortDelayMs : delay;

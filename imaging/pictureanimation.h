@@ -44,6 +44,7 @@ private:
     std::unique_ptr<QFile> file;
     std::unique_ptr<QImageReader> reader;
     int orientation = 1;
+    QSize frameBound; // the header's size: no frame may be larger
     int loops = 0; // how many times it plays again after the first; -1 for ever
     int played = 0; // plays ended
     int frameDelay = kShortDelayMs;

@@ -111,15 +111,19 @@ void limitToHeader(QImageReader &reader, QSize size)
     reader.setAllocationLimit(int(std::clamp<qint64>(megabytes, 1, kAllocationLimitMegabytes)));
 }
 
-// A reader on an opened file whose header is within the bound.
-std::optional<PictureHeader> headerOf(QImageReader &reader, bool upright)
+} // namespace
+
+std::optional<PictureHeader> qtHeaderOf(QImageReader &reader, bool upright)
 {
     prepareQtReader(reader);
     const QSize size = reader.size();
     if (!withinQtBound(size) || !heldByFile(size, reader.device()->size()))
         return std::nullopt;
+    limitToHeader(reader, size);
     return PictureHeader {size, upright ? qtOrientation(reader) : 1};
 }
+
+namespace {
 
 // The first frame or page of a file, as stored, with its header.
 struct Read {
@@ -135,10 +139,9 @@ std::optional<Read> readFirstImage(const QString &path, const QByteArray &qtName
         return std::nullopt;
     const auto identity = openFileIdentity(file->handle());
     QImageReader reader(file.get(), qtName);
-    const auto header = identity ? headerOf(reader, upright) : std::nullopt;
+    const auto header = identity ? qtHeaderOf(reader, upright) : std::nullopt;
     if (!header)
         return std::nullopt;
-    limitToHeader(reader, header->size);
     QImage image = asQtFrame(reader.read());
     if (image.isNull() || image.width() > header->size.width()
         || image.height() > header->size.height())
@@ -154,7 +157,7 @@ std::optional<PictureHeader> readQtHeader(
     if (!file)
         return std::nullopt;
     QImageReader reader(file.get(), qtName);
-    return headerOf(reader, upright);
+    return qtHeaderOf(reader, upright);
 }
 
 std::optional<ViewPicture> decodeQtView(

@@ -35,6 +35,10 @@ QImage asQtFrame(QImage image);
 // turns work on opaque pixels).
 bool makeQtUpright(QImage &image, int orientation);
 
+// The header `reader` reads: its size within kQtReadMostPixels and within
+// what the file's bytes can hold, and its orientation when `upright`. The
+// reader is prepared, and may then allocate no more than that size needs.
+std::optional<PictureHeader> qtHeaderOf(QImageReader &reader, bool upright);
 // The header: its size within kQtReadMostPixels, and the orientation its
 // EXIF data gives when `upright`.
 std::optional<PictureHeader> readQtHeader(

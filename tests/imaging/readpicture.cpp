@@ -8,6 +8,7 @@
 // --shown reads only as the browser shows a file, leaving out the slides.
 #include "imaging/jpegcodec.h"
 #include "imaging/picture.h"
+#include "imaging/pictureformat.h"
 #include "imaging/slidepicture.h"
 #include "system/filenames.h"
 
@@ -68,6 +69,10 @@ QStringList readings(const QString &path, bool slides)
         out << QStringLiteral("bitmap: ") + outcome(readBitmapFile(path).value_or(QImage()));
     } else if (kind == u"ICO") {
         out << QStringLiteral("icon: ") + outcome(readIconFile(path).value_or(Picture()).image);
+    } else if (const PictureFormat *format = formatOfFile(QFileInfo(path).fileName())) {
+        // Every other format as the browser shows it: through its row.
+        const auto shown = format->decode(path, ViewDecode {});
+        out << QStringLiteral("shown: ") + outcome(shown ? shown->picture.image : QImage());
     }
     if (slides)
         out << QStringLiteral("slide: ") + outcome(readSlidePicture(path, QSize(117, 84)));
