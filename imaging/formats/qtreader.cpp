@@ -120,7 +120,13 @@ std::optional<PictureHeader> qtHeaderOf(QImageReader &reader, bool upright)
     if (!withinQtBound(size) || !heldByFile(size, reader.device()->size()))
         return std::nullopt;
     limitToHeader(reader, size);
-    return PictureHeader {size, upright ? qtOrientation(reader) : 1};
+    int orientation = 1;
+    if (upright) {
+        orientation = qtOrientation(reader);
+        if (orientation == 1)
+            orientation = embeddedExifOrientation(reader.format(), *reader.device());
+    }
+    return PictureHeader {size, orientation};
 }
 
 namespace {

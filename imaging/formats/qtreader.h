@@ -31,6 +31,11 @@ int qtOrientation(const QImageReader &reader);
 // A frame as read, in the form the program shows (premultiplied when it has
 // transparency); null when it is null or beyond the bound.
 QImage asQtFrame(QImage image);
+// The EXIF orientation of a file of Qt's reader `qtName` open on `device`,
+// for formats whose EXIF chunk that reader leaves unread (PNG's eXIf,
+// WebP's EXIF); 1 when there is none or it cannot be read. The device's
+// place is kept.
+int embeddedExifOrientation(const QByteArray &qtName, QIODevice &device);
 // Made upright; a picture with transparency keeps it (the exact quarter
 // turns work on opaque pixels).
 bool makeQtUpright(QImage &image, int orientation);

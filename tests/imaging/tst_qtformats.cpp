@@ -9,8 +9,10 @@
 #include <QImageWriter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 #include <cstdlib>
+#include <zlib.h>
 
 // The largest single request for memory, counted by standing in for the
 // C library's allocator: bombs must be refused before their pixels are asked for.
@@ -132,6 +134,7 @@ private slots:
     void refusesAnotherKindOrNothing();
     void bombsAreRefusedBeforeTheirPixels_data();
     void bombsAreRefusedBeforeTheirPixels();
+    void orientationIsObeyedWhenUpright_data();
     void orientationIsObeyedWhenUpright();
     void transparencyOverWhiteWhereTheKindHasNone_data();
     void transparencyOverWhiteWhereTheKindHasNone();
@@ -277,17 +280,97 @@ void TstQtFormats::bombsAreRefusedBeforeTheirPixels()
     QVERIFY2(largest <= kBombRequestBytes, qPrintable(QString::number(largest)));
 }
 
+namespace {
+// An EXIF block of one tag: Orientation 6.
+QByteArray orientationSixTiff()
+{
+    QByteArray tiff("II*\0\x08\0\0\0\x01\0", 10);
+    tiff.append("\x12\x01\x03\0\x01\0\0\0\x06\0\0\0", 12); // 0x0112 SHORT 1 = 6
+    tiff.append("\0\0\0\0", 4);
+    return tiff;
+}
+
+QByteArray bigEndian32(quint32 value)
+{
+    QByteArray bytes(4, '\0');
+    qToBigEndian(value, bytes.data());
+    return bytes;
+}
+
+QByteArray littleEndian32(quint32 value)
+{
+    QByteArray bytes(4, '\0');
+    qToLittleEndian(value, bytes.data());
+    return bytes;
+}
+
+// A PNG with an eXIf chunk after IHDR, or after its picture data, where
+// it no longer counts.
+QByteArray pngWithExif(const QImage &image, bool afterData)
+{
+    const QByteArray png = qtWritten(image, "png");
+    const QByteArray tiff = orientationSixTiff();
+    const QByteArray body = "eXIf" + tiff;
+    const QByteArray chunk = bigEndian32(quint32(tiff.size())) + body
+        + bigEndian32(quint32(
+            crc32(0, reinterpret_cast<const Bytef *>(body.constData()), uInt(body.size()))));
+    const qsizetype at = afterData ? png.size() - 12 : 33; // before IEND, or after IHDR
+    return png.left(at) + chunk + png.mid(at);
+}
+
+// A lossless WebP in the extended layout with an EXIF chunk after the picture.
+QByteArray webpWithExif(const QImage &image)
+{
+    QByteArray webp;
+    QBuffer buffer(&webp);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "webp");
+    writer.setQuality(100); // lossless
+    if (!writer.write(image))
+        return {};
+    const QByteArray tiff = orientationSixTiff();
+    QByteArray vp8x = "VP8X" + littleEndian32(10) + QByteArray("\x08\0\0\0", 4);
+    vp8x += littleEndian32(quint32(image.width() - 1)).left(3);
+    vp8x += littleEndian32(quint32(image.height() - 1)).left(3);
+    const QByteArray body
+        = "WEBP" + vp8x + webp.mid(12) + "EXIF" + littleEndian32(quint32(tiff.size())) + tiff;
+    return "RIFF" + littleEndian32(quint32(body.size())) + body;
+}
+} // namespace
+
+void TstQtFormats::orientationIsObeyedWhenUpright_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("orientation");
+    const QImage stored = blocks(QSize(64, 48));
+    QTest::newRow("TIFF tag") << QStringLiteral("a.tif")
+                              << qtWritten(stored, "tiff", QImageIOHandler::TransformationRotate90)
+                              << 6;
+    QTest::newRow("PNG eXIf") << QStringLiteral("a.png") << pngWithExif(stored, false) << 6;
+    QTest::newRow("PNG eXIf after the picture data")
+        << QStringLiteral("b.png") << pngWithExif(stored, true) << 1;
+    QTest::newRow("WebP EXIF") << QStringLiteral("a.webp") << webpWithExif(stored) << 6;
+}
+
 // Orientation 6: the stored picture is turned clockwise to stand upright.
-// (Qt's WebP writer keeps no orientation; its reader's is Qt's too.)
+// Qt's readers give a TIFF's tag; a PNG's and a WebP's EXIF chunk are read
+// by the program.
 void TstQtFormats::orientationIsObeyedWhenUpright()
 {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, orientation);
     const QImage stored = blocks(QSize(64, 48));
-    const QString path = write(QStringLiteral("a.tif"),
-        qtWritten(stored, "tiff", QImageIOHandler::TransformationRotate90));
+    const QString path = write(name, bytes);
     const PictureFormat *format = formatOfFile(path);
     const auto header = format->readHeader(path, true);
     QVERIFY(header);
-    QCOMPARE(header->orientation, 6);
+    QCOMPARE(header->orientation, orientation);
+    if (orientation == 1) {
+        QCOMPARE(format->decode(path, {})->fullSize, QSize(64, 48));
+        return;
+    }
     QCOMPARE(header->upright(), QSize(48, 64));
     const auto upright = format->decode(path, {});
     QVERIFY(upright);
