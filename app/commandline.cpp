@@ -11,12 +11,6 @@
 #include <cstdio>
 
 namespace {
-// The file filter's last entry, which admits every picture the program reads.
-int everyPictureEntry()
-{
-    return int(fileFilterText().split(u'|').size() / 2) - 1;
-}
-
 void describe(QCommandLineParser &parser)
 {
     parser.setApplicationDescription(
@@ -123,7 +117,7 @@ CommandLine placeOf(const QString &path)
     // A file the folder's list would not show under its entry for every
     // picture (empty, not regular, not a picture kind) would leave the
     // browser on another one.
-    if (!TFormPreViews::ListsFile(info, everyPictureEntry()))
+    if (!TFormPreViews::ListsFile(info, everyPictureFilterEntry()))
         return failure(path, QStringLiteral("это не папка и не файл %1").arg(readableKindsText()));
     if (!info.isReadable())
         return failure(path, QStringLiteral("нет права читать этот файл"));

@@ -113,7 +113,7 @@ void TFormPreViews::OpenPlace(const QString &folder, const QString &fileName)
     // A file asked for by name is shown even when the chosen filter hides
     // it: the entry for every picture lists it.
     if (!fileName.isEmpty() && !filterAdmits(FilterComboBox1->currentIndex(), fileName)) {
-        FilterComboBox1->setCurrentIndex(FilterComboBox1->count() - 1);
+        FilterComboBox1->setCurrentIndex(everyPictureFilterEntry());
         mainForm->WriteSettingInt(QStringLiteral("filterindex"), FilterComboBox1->currentIndex());
     }
     // The folder list may already stand on the folder without having read

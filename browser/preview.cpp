@@ -270,7 +270,7 @@ void TFormPreViews::FormCreate()
     // The filter chosen last; at a first start, or when the value is not one
     // of the entries, the last entry, which lists every picture.
     const int filter = mainForm->ReadSettingInt(QStringLiteral("filterindex"));
-    const int everyPicture = FilterComboBox1->count() - 1;
+    const int everyPicture = everyPictureFilterEntry();
     FilterComboBox1->setCurrentIndex(filter >= 0 && filter <= everyPicture ? filter : everyPicture);
     MarkJpegScale();
     ExifRotate1->setChecked(mainForm->ExifRotate);

@@ -66,6 +66,11 @@ QString fileFilterText()
     return parts.join(u'|');
 }
 
+int everyPictureFilterEntry()
+{
+    return int(kFilterEntries.size()) - 1;
+}
+
 bool filterAdmits(int entry, const QString &name)
 {
     const PictureFormat *format = formatOfFile(name);
