@@ -5,6 +5,7 @@
 #include "imaging/slidepicture.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QFile>
 #include <QImageWriter>
 #include <QTemporaryDir>
@@ -139,6 +140,8 @@ private slots:
     void transparencyOverWhiteWhereTheKindHasNone_data();
     void transparencyOverWhiteWhereTheKindHasNone();
     void transparentPictureTurnsWithItsAlpha();
+    void profileIsApplied_data();
+    void profileIsApplied();
 
 private:
     QString write(const QString &name, const QByteArray &bytes)
@@ -445,4 +448,38 @@ void TstQtFormats::transparentPictureTurnsWithItsAlpha()
 }
 
 QTEST_MAIN(TstQtFormats)
+void TstQtFormats::profileIsApplied_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("format");
+    QTest::newRow("PNG iCCP") << QStringLiteral("p3.png") << QByteArray("png");
+    QTest::newRow("TIFF profile") << QStringLiteral("p3.tif") << QByteArray("tiff");
+    QTest::newRow("WebP ICCP") << QStringLiteral("p3.webp") << QByteArray("webp");
+}
+
+// A picture in Display P3 keeps its profile when shown (the view converts
+// what it draws) and its slide is drawn in sRGB, as a JPEG's. Within a
+// lossy WebP's error; the conversion moves red by some 60.
+void TstQtFormats::profileIsApplied()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, format);
+    QImage stored(32, 24, QImage::Format_RGB32);
+    stored.fill(qRgb(60, 150, 210));
+    stored.setColorSpace(QColorSpace::DisplayP3);
+    const QString path = write(name, qtWritten(stored, format.constData()));
+    const auto shown = formatOfFile(path)->decode(path, {});
+    QVERIFY(shown);
+    QCOMPARE(shown->picture.image.colorSpace(), QColorSpace(QColorSpace::DisplayP3));
+    const QRgb expected = stored.convertedToColorSpace(QColorSpace::SRgb).pixel(0, 0);
+    QVERIFY(expected != stored.pixel(0, 0));
+    const SlidePicture slide = readSlidePicture(path, QSize(16, 12));
+    QCOMPARE(slide.outcome, SlidePicture::Outcome::Ready);
+    const QRgb drawn = slide.picture.image.pixel(8, 6);
+    QVERIFY2(std::abs(qRed(drawn) - qRed(expected)) <= 6
+            && std::abs(qGreen(drawn) - qGreen(expected)) <= 6
+            && std::abs(qBlue(drawn) - qBlue(expected)) <= 6,
+        qPrintable(QStringLiteral("%1 for %2").arg(drawn, 0, 16).arg(expected, 0, 16)));
+}
+
 #include "tst_qtformats.moc"
