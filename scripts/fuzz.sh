@@ -5,7 +5,8 @@
 # tests/fuzz for FUZZ_SECONDS (60 by default) on seeds made by our own
 # corpus maker and on the regression corpus; the targets of the formats read
 # through Qt's readers, whose code is mostly Qt's own, for half as long
-# (FUZZ_QT_SECONDS). Inputs that fail land in
+# (FUZZ_QT_SECONDS), and so does the camera RAW decoder, whose code is
+# mostly LibRaw's. Inputs that fail land in
 # build-fuzz/findings. Needs the packages scripts/setup.sh installs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,7 +26,7 @@ QT_QPA_PLATFORM=offscreen ctest --test-dir "$build" --output-on-failure -j"$(npr
 rm -rf "$build/seeds"
 "$build/tests/fuzz/bw_makecorpus" seeds "$build/seeds"
 mkdir -p "$build/findings"
-for target in jpeg bitmap icon settings exif thumbnail png gif webp tiff; do
+for target in jpeg bitmap icon settings exif thumbnail png gif webp tiff raw; do
     run=$seconds
     case $target in
         jpeg) dict=tests/fuzz/jpeg.dict ;;
@@ -34,6 +35,10 @@ for target in jpeg bitmap icon settings exif thumbnail png gif webp tiff; do
         thumbnail) dict=tests/fuzz/thumbnail.dict ;;
         png | gif | webp | tiff)
             dict=tests/fuzz/qtformats.dict
+            run=$qt_seconds
+            ;;
+        raw)
+            dict=tests/fuzz/raw.dict
             run=$qt_seconds
             ;;
         *) dict=tests/fuzz/bitmap.dict ;;

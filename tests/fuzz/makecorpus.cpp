@@ -2,7 +2,8 @@
 //
 //     bw_makecorpus seeds DIR     DIR/jpeg, DIR/bitmap, DIR/icon, DIR/settings,
 //                                 DIR/exif, DIR/thumbnail, DIR/png, DIR/gif,
-//                                 DIR/webp, DIR/tiff (small pictures and bombs)
+//                                 DIR/webp, DIR/tiff, DIR/raw (small pictures
+//                                 and bombs)
 //     bw_makecorpus regressions DIR
 //         DIR/jpeg/bomb-*.jpg, DIR/bitmap/bomb-*.bmp, DIR/settings/*.reg:
 //         the inputs that failed before the fixes, for the regression corpus;
@@ -16,6 +17,7 @@
 // Every file is made here, from pictures drawn here.
 #include "hostilefiles.h"
 #include "qtformatfiles.h"
+#include "rawfiles.h"
 #include "support/metadatafiles.h"
 
 #include <QBuffer>
@@ -416,6 +418,23 @@ void writeQtReadSeeds(const QString &dir)
     tiff("bomb-16000-strips-beyond-the-file.tif", tiffClaim(dense, 16000));
 }
 
+// Small DNGs, with and without the camera's preview, turned, and one whose
+// preview lies beyond the file.
+void writeRawSeeds(const Writer &put)
+{
+    rawfiles::Dng plain;
+    put("no-preview.dng", rawfiles::dng(plain));
+    plain.orientation = 6;
+    put("no-preview-turned.dng", rawfiles::dng(plain));
+    rawfiles::Dng previewed;
+    previewed.preview = rawfiles::quadrantsJpeg(QSize(32, 24));
+    put("preview.dng", rawfiles::dng(previewed));
+    previewed.orientation = 8;
+    put("preview-turned.dng", rawfiles::dng(previewed));
+    previewed.previewShift = 1 << 20;
+    put("preview-beyond-the-file.dng", rawfiles::dng(previewed));
+}
+
 void writeSettingsSeeds(const Writer &put)
 {
     const QByteArray key = "[HKEY_CURRENT_USER\\Software\\Oskel\\Brindlewick]";
@@ -745,5 +764,6 @@ int main(int argc, char *argv[])
     writeExifSeeds(Writer(dir + QStringLiteral("/exif")));
     writeThumbnailEntries(Writer(dir + QStringLiteral("/thumbnail")));
     writeQtReadSeeds(dir);
+    writeRawSeeds(Writer(dir + QStringLiteral("/raw")));
     return 0;
 }
