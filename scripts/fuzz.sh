@@ -5,8 +5,8 @@
 # tests/fuzz for FUZZ_SECONDS (60 by default) on seeds made by our own
 # corpus maker and on the regression corpus; the targets of the formats read
 # through Qt's readers, whose code is mostly Qt's own, for half as long
-# (FUZZ_QT_SECONDS), and so does the camera RAW decoder, whose code is
-# mostly LibRaw's. Inputs that fail land in
+# (FUZZ_QT_SECONDS), and so do the camera RAW and HEIF decoders, whose
+# code is mostly LibRaw's and libheif's. Inputs that fail land in
 # build-fuzz/findings. Needs the packages scripts/setup.sh installs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,8 +25,15 @@ QT_QPA_PLATFORM=offscreen ctest --test-dir "$build" --output-on-failure -j"$(npr
 
 rm -rf "$build/seeds"
 "$build/tests/fuzz/bw_makecorpus" seeds "$build/seeds"
+# The corpus maker writes no HEIF: heif-enc encodes a few of its PNG seeds,
+# with thumbnails, and one as AVIF.
+mkdir -p "$build/seeds/heif"
+for picture in rgb alpha grey; do
+    heif-enc -t 8 -o "$build/seeds/heif/$picture.heic" "$build/seeds/png/$picture.png" >/dev/null
+done
+heif-enc -A -o "$build/seeds/heif/rgb.avif" "$build/seeds/png/rgb.png" >/dev/null
 mkdir -p "$build/findings"
-for target in jpeg bitmap icon settings exif thumbnail png gif webp tiff raw; do
+for target in jpeg bitmap icon settings exif thumbnail png gif webp tiff raw heif; do
     run=$seconds
     case $target in
         jpeg) dict=tests/fuzz/jpeg.dict ;;
@@ -39,6 +46,10 @@ for target in jpeg bitmap icon settings exif thumbnail png gif webp tiff raw; do
             ;;
         raw)
             dict=tests/fuzz/raw.dict
+            run=$qt_seconds
+            ;;
+        heif)
+            dict=tests/fuzz/heif.dict
             run=$qt_seconds
             ;;
         *) dict=tests/fuzz/bitmap.dict ;;

@@ -6,6 +6,8 @@
 # libturbojpeg0-dev (found through pkgconf) turns JPEGs without loss.
 # zlib1g-dev inflates a shared thumbnail's data within its bound.
 # libraw-dev (LibRaw) reads camera RAW files and their embedded previews.
+# libheif-dev reads HEIC, HEIF and AVIF; libheif-examples gives heif-enc,
+# which writes the tests' HEIF files and the fuzzer's seeds.
 # qt6-translations-l10n gives the standard dialogs their Russian texts.
 # qt6-image-formats-plugins holds Qt's TIFF and WebP readers, which show
 # those files (PNG and GIF are read by Qt itself). The
@@ -17,6 +19,7 @@ cd "$(dirname "$0")/.."
 
 packages=(cmake g++ make qt6-base-dev libgl-dev libjpeg62-turbo-dev
           libturbojpeg0-dev zlib1g-dev libraw-dev pkgconf
+          libheif-dev libheif-examples
           qt6-translations-l10n qt6-image-formats-plugins
           xvfb xauth x11-apps x11-utils fonts-dejavu-core
           desktop-file-utils appstream dpkg-dev file
