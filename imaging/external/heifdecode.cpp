@@ -32,10 +32,14 @@ struct ImageRelease {
 struct OptionsFree {
     void operator()(heif_decoding_options *options) const { heif_decoding_options_free(options); }
 };
+struct NclxFree {
+    void operator()(heif_color_profile_nclx *nclx) const { heif_nclx_color_profile_free(nclx); }
+};
 using Context = std::unique_ptr<heif_context, ContextFree>;
 using Handle = std::unique_ptr<heif_image_handle, HandleRelease>;
 using Image = std::unique_ptr<heif_image, ImageRelease>;
 using Options = std::unique_ptr<heif_decoding_options, OptionsFree>;
+using Nclx = std::unique_ptr<heif_color_profile_nclx, NclxFree>;
 
 bool succeeded(heif_error error)
 {
@@ -87,12 +91,14 @@ QByteArray colourProfile(const heif_image_handle *handle)
         return profile;
     }
     case heif_color_profile_type_nclx: {
-        heif_color_profile_nclx *nclx = nullptr;
-        if (!succeeded(heif_image_handle_get_nclx_color_profile(handle, &nclx)) || !nclx)
+        heif_color_profile_nclx *given = nullptr;
+        const heif_error error = heif_image_handle_get_nclx_color_profile(handle, &given);
+        // libheif may hand out the profile with an error about its values.
+        const Nclx nclx(given);
+        if (!succeeded(error) || !nclx)
             return {};
         const bool displayP3 = nclx->color_primaries == heif_color_primaries_SMPTE_EG_432_1
             && srgbLikeTransfer(nclx->transfer_characteristics);
-        heif_nclx_color_profile_free(nclx);
         return displayP3 ? QColorSpace(QColorSpace::DisplayP3).iccProfile() : QByteArray();
     }
     default:

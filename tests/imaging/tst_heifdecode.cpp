@@ -172,11 +172,12 @@ void HeifDecodeTest::initTestCase()
     // so Display P3 (12) with sRGB's curve (13) is written in place.
     if (const QByteArray avif = encode(opaque, {"-A"}, "plain.avif"); !avif.isEmpty()) {
         files["plain.avif"] = avif;
-        QByteArray p3 = avif;
-        const qsizetype nclx = p3.indexOf("colrnclx");
+        const qsizetype nclx = avif.indexOf("colrnclx");
         QVERIFY(nclx > 0);
-        p3.replace(nclx + 8, 4, QByteArray::fromHex("000c000d"));
-        files["p3.avif"] = p3;
+        // Reserved primaries (3), which libheif reports as an error.
+        for (const auto &[name, values] :
+            {std::pair {"p3.avif", "000c000d"}, {"odd.avif", "0003000d"}})
+            files[name] = QByteArray(avif).replace(nclx + 8, 4, QByteArray::fromHex(values));
     }
     drawn["plain.heic"] = drawn["thumbnail.heic"] = drawn["plain.avif"] = opaque;
     drawn["alpha.heic"] = quadrants(true);
@@ -263,6 +264,7 @@ void HeifDecodeTest::profiles_data()
     QTest::newRow("ICC kept") << "icc.heic" << QColorSpace(QColorSpace::AdobeRgb);
     QTest::newRow("nclx sRGB: none") << "plain.avif" << QColorSpace();
     QTest::newRow("nclx Display P3") << "p3.avif" << QColorSpace(QColorSpace::DisplayP3);
+    QTest::newRow("nclx reserved primaries: none") << "odd.avif" << QColorSpace();
 }
 
 void HeifDecodeTest::profiles()
