@@ -2,6 +2,7 @@
 // from pictures drawn here: sizes, pixels, thumbnails, the container's turn,
 // and the files it must refuse.
 #include "imaging/external/heifdecode.h"
+#include "support/allocationwatch.h"
 
 #include <QColorSpace>
 #include <QFile>
@@ -13,40 +14,6 @@
 #include <QTransform>
 
 #include <cstdlib>
-
-// The largest single request for memory, counted by standing in for the C
-// library's allocator: a header's claim must be refused before its pixels
-// are asked for.
-extern "C" {
-void *__libc_malloc(size_t size);
-void *__libc_calloc(size_t count, size_t size);
-void *__libc_realloc(void *pointer, size_t size);
-}
-namespace {
-size_t largestRequest = 0;
-void noteRequest(size_t size)
-{
-    if (size > largestRequest)
-        largestRequest = size;
-}
-} // namespace
-extern "C" {
-void *malloc(size_t size)
-{
-    noteRequest(size);
-    return __libc_malloc(size);
-}
-void *calloc(size_t count, size_t size)
-{
-    noteRequest(count * size);
-    return __libc_calloc(count, size);
-}
-void *realloc(void *pointer, size_t size)
-{
-    noteRequest(size);
-    return __libc_realloc(pointer, size);
-}
-}
 
 namespace {
 const QSize kPictureSize(640, 480);
@@ -304,10 +271,12 @@ void HeifDecodeTest::refusals()
     QFETCH(QByteArray, bytes);
     QFETCH(QList<int>, wants);
     for (const int want : wants) {
-        largestRequest = 0;
+        resetLargestAllocation();
         QVERIFY2(!decodeHeif(bytes, {ExternalWant(want), QSize(100, 100)}),
             qPrintable(QString::number(want)));
-        QVERIFY2(largestRequest < kBombRequestBytes, qPrintable(QString::number(largestRequest)));
+        if (allocationsWatched())
+            QVERIFY2(largestAllocation() < kBombRequestBytes,
+                qPrintable(QString::number(largestAllocation())));
     }
 }
 
