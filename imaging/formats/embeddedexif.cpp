@@ -1,5 +1,6 @@
 // The EXIF orientation PNG and WebP files carry in a chunk of their own,
-// which Qt's readers leave unread. Each walk reads only chunk headers and
+// which Qt's readers leave unread, and a PNG's chunk lengths judged
+// against its file. Each walk reads only chunk headers and
 // the EXIF block, within a bounded number of chunks.
 #include "imaging/formats/qtreader.h"
 
@@ -79,6 +80,34 @@ int webpOrientation(QIODevice &device)
     return 1;
 }
 } // namespace
+
+bool chunksWithinFile(const QByteArray &qtName, QIODevice &device)
+{
+    if (qtName != "png")
+        return true;
+    // libpng takes the memory a chunk before the picture data claims
+    // before reading it: 80 bytes could ask for a gigabyte.
+    const qint64 place = device.pos();
+    const qint64 size = device.size();
+    bool within = true;
+    qint64 at = 8;
+    for (int chunk = 0; chunk < kMostChunks && device.seek(at); ++chunk) {
+        const QByteArray header = device.read(8);
+        if (header.size() < 8)
+            break;
+        const quint32 length = qFromBigEndian<quint32>(header.constData());
+        if (at + 12 + qint64(length) > size) {
+            within = false;
+            break;
+        }
+        const QByteArrayView type = QByteArrayView(header).sliced(4, 4);
+        if (type == "IDAT" || type == "IEND")
+            break;
+        at += 12 + qint64(length);
+    }
+    device.seek(place);
+    return within;
+}
 
 int embeddedExifOrientation(const QByteArray &qtName, QIODevice &device)
 {

@@ -116,6 +116,8 @@ void limitToHeader(QImageReader &reader, QSize size)
 std::optional<PictureHeader> qtHeaderOf(QImageReader &reader, bool upright)
 {
     prepareQtReader(reader);
+    if (!chunksWithinFile(reader.format(), *reader.device()))
+        return std::nullopt;
     const QSize size = reader.size();
     if (!withinQtBound(size) || !heldByFile(size, reader.device()->size()))
         return std::nullopt;
@@ -149,8 +151,9 @@ std::optional<Read> readFirstImage(const QString &path, const QByteArray &qtName
     if (!header)
         return std::nullopt;
     QImage image = asQtFrame(reader.read());
-    if (image.isNull() || image.width() > header->size.width()
-        || image.height() > header->size.height())
+    // A picture of another size than its header said is no picture of
+    // this file: its place, slide and turn were all judged by the header.
+    if (image.isNull() || image.size() != header->size)
         return std::nullopt;
     return Read {std::move(image), *header, *identity};
 }

@@ -36,6 +36,9 @@ QImage asQtFrame(QImage image);
 // WebP's EXIF); 1 when there is none or it cannot be read. The device's
 // place is kept.
 int embeddedExifOrientation(const QByteArray &qtName, QIODevice &device);
+// Whether every chunk before a PNG's picture data lies within its file
+// (always so for other formats); the device's place is kept.
+bool chunksWithinFile(const QByteArray &qtName, QIODevice &device);
 // Made upright; a picture with transparency keeps it (the exact quarter
 // turns work on opaque pixels).
 bool makeQtUpright(QImage &image, int orientation);

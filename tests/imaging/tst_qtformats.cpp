@@ -210,6 +210,13 @@ void TstQtFormats::bombsAreRefusedBeforeTheirPixels_data()
     const QByteArray sixteen(16, '\1');
     using namespace qtfiles;
     QTest::newRow("png 60000x60000") << "a.png" << pngClaim(huge) << true;
+    // A 24 x 16 header, then an eXIf chunk claiming a gigabyte in 80 bytes.
+    QTest::newRow("png chunk beyond its file")
+        << "a.png"
+        << QByteArray::fromBase64(
+               "iVBORw0KGgoAAAANSUhEUgAAABgAAAAQCAIAAACDRijCQAAACWVYSWYAAA9hAAAPYQG"
+               "oP0lFTkQAQUlEQVQyjWNkXWDgRgQSnQEqTUYBXv99mg==")
+        << true;
     QTest::newRow("gif 60000x60000") << "a.gif" << gifClaim(huge, huge, sixteen) << true;
     QTest::newRow("gif frame 60000x60000 on a small screen")
         << "a.gif" << gifClaim(QSize(4, 4), huge, sixteen) << false;
