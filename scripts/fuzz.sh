@@ -34,11 +34,19 @@ for picture in rgb alpha grey; do
     heif-enc -t 8 -o "$build/seeds/heif/$picture.heic" "$build/seeds/png/$picture.png" >/dev/null
 done
 heif-enc -A -o "$build/seeds/heif/rgb.avif" "$build/seeds/png/rgb.png" >/dev/null
+# Nor JPEG XL: cjxl encodes the same seeds, lossy and progressive, and
+# without loss.
+mkdir -p "$build/seeds/jxl"
+for picture in rgb alpha grey; do
+    cjxl "$build/seeds/png/$picture.png" "$build/seeds/jxl/$picture.jxl" -d 1 -p --quiet
+    cjxl "$build/seeds/png/$picture.png" "$build/seeds/jxl/$picture-lossless.jxl" -d 0 --quiet
+done
 mkdir -p "$build/findings"
 # The RAW and HEIF decoders are not run here: a minute of fuzzing finds
 # faults inside LibRaw 0.20 and libheif themselves (a crash in LibRaw's TIFF
 # parser, small leaks in libheif), which are why those decoders are to run
-# in a separate process. Run them by hand: FUZZ_TARGETS="raw heif".
+# in a separate process. Run them by hand: FUZZ_TARGETS="raw heif". Nor is
+# the JPEG XL decoder yet, whose fuzzing has not been run: FUZZ_TARGETS=jxl.
 for target in ${FUZZ_TARGETS:-jpeg bitmap icon settings exif thumbnail png gif webp tiff}; do
     run=$seconds
     case $target in
@@ -56,6 +64,10 @@ for target in ${FUZZ_TARGETS:-jpeg bitmap icon settings exif thumbnail png gif w
             ;;
         heif)
             dict=tests/fuzz/heif.dict
+            run=$qt_seconds
+            ;;
+        jxl)
+            dict=tests/fuzz/jxl.dict
             run=$qt_seconds
             ;;
         *) dict=tests/fuzz/bitmap.dict ;;

@@ -1,0 +1,75 @@
+// The JPEG XL decoder of the decoding process, on the bytes as given, for
+// every kind of request. A header claims a size within the bound and an
+// orientation libjxl applied; what the header refuses nothing else answers;
+// every answer has the header's size, orientation and profile, its pixels
+// of that size for the whole picture, and for AtLeast a picture covering
+// the whole one fitted into the box asked for, or the whole.
+#include "fuzzcheck.h"
+
+#include "imaging/external/jxldecode.h"
+
+namespace {
+// Decoding costs time for every pixel a header claims: larger claims only
+// slow the search down. The bound itself is tested on its own.
+constexpr qint64 kDecodedPixels = qint64(1) << 20;
+const QSize kAtLeast(48, 32);
+
+bool wellFormed(const QImage &image)
+{
+    return image.format() == QImage::Format_RGB32
+        || image.format() == QImage::Format_ARGB32_Premultiplied;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const QByteArray file(reinterpret_cast<const char *>(data), qsizetype(size));
+    const auto header = decodeJxl(file, {ExternalWant::Header, {}});
+    noteSize("claimed", header ? header->size : QSize());
+    if (!header) {
+        for (const ExternalWant want :
+            {ExternalWant::Preview, ExternalWant::AtLeast, ExternalWant::Full})
+            require(!decodeJxl(file, {want, kAtLeast}), "a refused header answers");
+        return 0;
+    }
+    const qint64 pixels = qint64(header->size.width()) * header->size.height();
+    require(!header->size.isEmpty(), "an empty size");
+    require(pixels <= kExternalMostPixels, "a size beyond the bound");
+    require(header->orientation >= 1 && header->orientation <= 8, "an orientation unheard of");
+    require(header->image.isNull(), "pixels for a header");
+    if (pixels > kDecodedPixels)
+        return 0;
+
+    const auto sameHeader = [&](const ExternalPicture &picture) {
+        return picture.size == header->size && picture.orientation == header->orientation
+            && picture.iccProfile == header->iccProfile;
+    };
+    const auto full = decodeJxl(file, {ExternalWant::Full, {}});
+    if (full) {
+        noteOutcome(QByteArray("full ") + QByteArray::number(int(full->image.format())));
+        require(sameHeader(*full), "a decode unlike its header");
+        require(full->image.size() == full->size, "a picture of another size");
+        require(wellFormed(full->image), "a picture of another layout");
+    }
+    const auto preview = decodeJxl(file, {ExternalWant::Preview, {}});
+    if (preview) {
+        noteSize("preview", preview->image.size());
+        require(sameHeader(*preview), "a preview unlike its header");
+        require(!preview->image.isNull() && wellFormed(preview->image), "an empty preview");
+        require(qint64(preview->image.width()) * preview->image.height() <= kExternalMostPixels,
+            "a preview beyond the bound");
+    }
+    const auto atLeast = decodeJxl(file, {ExternalWant::AtLeast, kAtLeast});
+    if (atLeast) {
+        noteSize("at least", atLeast->image.size());
+        require(sameHeader(*atLeast), "a scaled decode unlike its header");
+        require(wellFormed(atLeast->image), "a scaled decode of another layout");
+        const QSize got = atLeast->image.size();
+        // A pixel short on each side is rounding.
+        const QSize needed = atLeast->size.scaled(kAtLeast, Qt::KeepAspectRatio) - QSize(1, 1);
+        require(got == atLeast->size
+                || (got.width() >= needed.width() && got.height() >= needed.height()),
+            "a scaled decode that covers too little");
+    }
+    return 0;
+}
