@@ -268,10 +268,11 @@ void TFormPreViews::FormCreate()
     setBackgroundColor(FilterComboBox1, mainForm->ReadSettingInt(QStringLiteral("filterfile")));
     setBackgroundColor(ListBox1, mainForm->ReadSettingInt(QStringLiteral("filepanel")));
     // The filter chosen last; at a first start, or when the value is not one
-    // of the entries, the last entry, which lists every picture.
+    // of the entries, the entry that lists every picture.
     const int filter = mainForm->ReadSettingInt(QStringLiteral("filterindex"));
-    const int everyPicture = everyPictureFilterEntry();
-    FilterComboBox1->setCurrentIndex(filter >= 0 && filter <= everyPicture ? filter : everyPicture);
+    FilterComboBox1->setCurrentIndex(filter >= 0 && filter < FilterComboBox1->count()
+            ? filter
+            : everyPictureFilterEntry());
     MarkJpegScale();
     ExifRotate1->setChecked(mainForm->ExifRotate);
     SavePictureDialog1.Upright = mainForm->ExifRotate;

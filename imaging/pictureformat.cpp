@@ -20,14 +20,23 @@ struct FilterEntry {
     QStringView text;
     QStringView masks;
 };
-constexpr std::array<FilterEntry, 5> kFilterEntries {{
+constexpr std::array<FilterEntry, 8> kFilterEntries {{
     {u"Image Files (*.bmp,*.jpg,*.jpeg, *.ico)", u"*.bmp;*.jpg;*.jpeg;*.ico"},
     {u"Bitmap Files (*.bmp)", u"*.bmp"},
     {u"JPG Files(*.jpg,*jpeg)", u"*.jpg;*.jpeg"},
     {u"Icons (*.ico)", u"*.ico"},
     {u"Все изображения (*.jpg, *.png, *.gif, *.webp, *.tif …)",
-        u"*.jpg;*.jpeg;*.bmp;*.ico;*.png;*.gif;*.webp;*.tif;*.tiff"},
+        u"*.jpg;*.jpeg;*.bmp;*.ico;*.png;*.gif;*.webp;*.tif;*.tiff;*.heic;*.heif;*.avif;*.jxl;"
+        u"*.cr2;*.cr3;*.nef;*.nrw;*.arw;*.srf;*.sr2;*.orf;*.rw2;*.raf;*.pef;*.dng;*.srw;*.3fr;"
+        u"*.iiq;*.erf;*.kdc;*.mrw;*.x3f"},
+    {u"Снимки телефонов (*.heic, *.heif, *.avif)", u"*.heic;*.heif;*.avif"},
+    {u"RAW камер (*.cr2, *.nef, *.arw, *.dng …)",
+        u"*.cr2;*.cr3;*.nef;*.nrw;*.arw;*.srf;*.sr2;*.orf;*.rw2;*.raf;*.pef;*.dng;*.srw;*.3fr;"
+        u"*.iiq;*.erf;*.kdc;*.mrw;*.x3f"},
+    {u"JPEG XL (*.jxl)", u"*.jxl"},
 }};
+// The entry that admits every picture the program reads.
+constexpr int kEveryPictureEntry = 4;
 } // namespace
 
 QSize PictureHeader::upright() const
@@ -38,7 +47,8 @@ QSize PictureHeader::upright() const
 const QList<const PictureFormat *> &pictureFormats()
 {
     static const QList<const PictureFormat *> formats {&jpegFormat(), &bitmapFormat(),
-        &iconFormat(), &pngFormat(), &gifFormat(), &webpFormat(), &tiffFormat()};
+        &iconFormat(), &pngFormat(), &gifFormat(), &webpFormat(), &tiffFormat(), &heifFormat(),
+        &avifFormat(), &jxlFormat(), &rawFormat()};
     return formats;
 }
 
@@ -68,7 +78,7 @@ QString fileFilterText()
 
 int everyPictureFilterEntry()
 {
-    return int(kFilterEntries.size()) - 1;
+    return kEveryPictureEntry;
 }
 
 bool filterAdmits(int entry, const QString &name)

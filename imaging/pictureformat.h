@@ -139,7 +139,8 @@ const PictureFormat *formatOfKind(const QString &kind);
 // box is built from, and whether an entry admits a file name.
 QString fileFilterText();
 bool filterAdmits(int entry, const QString &name);
-// The filter's entry that admits every picture the program reads (its last).
+// The filter's entry that admits every picture the program reads; the
+// entries after it admit the formats decoded in the decoding process.
 int everyPictureFilterEntry();
 
 // The kinds the program reads, as a message names them: "JPEG, BMP, ICO,

@@ -21,7 +21,7 @@ cd "$(dirname "$0")/.."
 
 packages=(cmake g++ make qt6-base-dev libgl-dev libjpeg62-turbo-dev
           libturbojpeg0-dev zlib1g-dev libraw-dev pkgconf
-          libheif-dev libheif-examples libjxl-dev libjxl-tools
+          libheif-dev libheif-examples libjxl-dev libjxl-tools libseccomp-dev
           qt6-translations-l10n qt6-image-formats-plugins
           xvfb xauth x11-apps x11-utils fonts-dejavu-core
           desktop-file-utils appstream dpkg-dev file

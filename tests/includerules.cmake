@@ -10,6 +10,8 @@ set(allowed_settings settings)
 set(allowed_imaging  imaging system)
 set(allowed_widgets  widgets imaging)
 set(allowed_dialogs  dialogs widgets imaging system)
+# The decoding process: its own folder and the decoders it runs.
+set(allowed_decoder  decoder imaging system)
 
 # The windows, each above everything in the list before it.
 set(below_windows system settings imaging widgets dialogs)
@@ -21,13 +23,16 @@ set(allowed_app     app browser fileops history ${below_windows})
 # What a picture format is, and its codecs, stay within the imaging layer:
 # everything above asks the table of formats (imaging/pictureformat.h).
 set(imaging_only "^imaging/(formats/|jpeg|bitmap|losslessturn|previewturn)")
+# The decoders of other libraries run in the decoding process alone: only
+# it and the rows that ask it may name them.
+set(external_only "^imaging/external/")
 
 # The windows that know the main window back, by name: the browser and the
 # file commands report to it and read its settings.
 set(mutual_browser app/main.h app/messages.h)
 set(mutual_fileops app/main.h)
 
-set(folders system settings imaging widgets dialogs history browser fileops app)
+set(folders system settings imaging widgets dialogs history browser fileops app decoder)
 
 set(failures 0)
 foreach(folder IN LISTS folders)
@@ -48,6 +53,11 @@ foreach(folder IN LISTS folders)
             set(used ${CMAKE_MATCH_2})
             if(header MATCHES "${imaging_only}" AND NOT folder STREQUAL "imaging")
                 message(SEND_ERROR "${source}:${number}: ${line}  (only imaging/ may use ${header})")
+                math(EXPR failures "${failures} + 1")
+                continue()
+            endif()
+            if(header MATCHES "${external_only}" AND NOT folder MATCHES "^(imaging|decoder)$")
+                message(SEND_ERROR "${source}:${number}: ${line}  (only imaging/ and decoder/ may use ${header})")
                 math(EXPR failures "${failures} + 1")
                 continue()
             endif()

@@ -15,7 +15,7 @@
 enum class ExternalWant {
     Header, // size and orientation only: no pixel is decoded
     Preview, // the file's own embedded preview or thumbnail image, the largest
-    AtLeast, // a picture covering `atLeast` (upright), as cheaply as the format allows
+    AtLeast, // a picture covering the whole one fitted into `atLeast`, as cheaply as it allows
     Full, // the whole picture
 };
 
@@ -35,6 +35,17 @@ struct ExternalPicture {
 // No picture larger than this is decoded, whatever its header claims: the
 // program's own bound.
 constexpr qint64 kExternalMostPixels = qint64(1) << 28;
+
+// What an AtLeast picture must cover: the whole picture (upright) fitted
+// into `box`, its shape kept, a pixel short of it on each side for rounding;
+// never more than the whole picture.
+inline QSize coveringSize(QSize whole, QSize box)
+{
+    if (box.isEmpty() || whole.isEmpty())
+        return box;
+    const QSize fitted = whole.scaled(box, Qt::KeepAspectRatio).boundedTo(whole);
+    return (fitted - QSize(1, 1)).expandedTo(QSize(1, 1));
+}
 
 using ExternalDecoder = std::optional<ExternalPicture> (*)(
     const QByteArray &file, const ExternalRequest &request);

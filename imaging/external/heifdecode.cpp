@@ -247,9 +247,10 @@ std::optional<ExternalPicture> decode(const QByteArray &file, const ExternalRequ
     case ExternalWant::AtLeast: {
         const auto thumbnails = thumbnailsOf(handle.get(), picture.size);
         const Thumbnail *smallest = nullptr;
+        const QSize needed = coveringSize(picture.size, request.atLeast);
         for (const Thumbnail &thumbnail : thumbnails) {
-            const bool covers = thumbnail.size.width() >= request.atLeast.width()
-                && thumbnail.size.height() >= request.atLeast.height();
+            const bool covers = thumbnail.size.width() >= needed.width()
+                && thumbnail.size.height() >= needed.height();
             if (covers && (!smallest || area(thumbnail.size) < area(smallest->size)))
                 smallest = &thumbnail;
         }

@@ -158,7 +158,9 @@ std::optional<ExternalPicture> decodeFile(const QByteArray &file, const External
     if (request.want == ExternalWant::Header)
         return picture;
 
-    const QSize atLeast = request.want == ExternalWant::AtLeast ? request.atLeast : QSize();
+    const QSize atLeast = request.want == ExternalWant::AtLeast
+        ? coveringSize(picture.size, request.atLeast)
+        : QSize();
     switch (readPreview(*raw, picture.orientation, atLeast, picture.image)) {
     case Preview::Shown:
         return picture;

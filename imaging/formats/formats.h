@@ -13,6 +13,10 @@ const PictureFormat &pngFormat();
 const PictureFormat &gifFormat();
 const PictureFormat &webpFormat();
 const PictureFormat &tiffFormat();
+const PictureFormat &heifFormat();
+const PictureFormat &avifFormat();
+const PictureFormat &jxlFormat();
+const PictureFormat &rawFormat();
 
 // The picture with any transparency laid over white, for formats that
 // hold none.

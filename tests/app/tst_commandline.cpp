@@ -115,8 +115,9 @@ void TstCommandLine::answersWithText()
     QVERIFY2(program.out.startsWith(expected), qPrintable(program.out));
     if (expected == usageStart()) {
         QVERIFY(program.out.contains(QStringLiteral("[путь]")));
-        QVERIFY2(
-            program.out.contains(QStringLiteral("файл JPEG, BMP, ICO, PNG, GIF, WebP или TIFF")),
+        // The help wraps its lines where it pleases.
+        QVERIFY2(program.out.simplified().contains(QStringLiteral(
+                     "файл JPEG, BMP, ICO, PNG, GIF, WebP, TIFF, HEIC, AVIF, JPEG XL или RAW")),
             qPrintable(program.out));
         QVERIFY(program.out.contains(QStringLiteral("--version")));
     }
@@ -141,18 +142,21 @@ void TstCommandLine::refuses_data()
         underFile} << QStringLiteral("«%1»: нет такой папки или такого файла").arg(underFile);
     QTest::newRow("not a picture")
         << QStringList {notes}
-        << QStringLiteral("«%1»: это не папка и не файл JPEG, BMP, ICO, PNG, GIF, WebP или TIFF")
+        << QStringLiteral("«%1»: это не папка и не файл JPEG, BMP, ICO, PNG, GIF, WebP, TIFF, "
+                          "HEIC, AVIF, JPEG XL или RAW")
                .arg(notes);
     QTest::newRow("not a regular file")
         << QStringList {pipe}
-        << QStringLiteral("«%1»: это не папка и не файл JPEG, BMP, ICO, PNG, GIF, WebP или TIFF")
+        << QStringLiteral("«%1»: это не папка и не файл JPEG, BMP, ICO, PNG, GIF, WebP, TIFF, "
+                          "HEIC, AVIF, JPEG XL или RAW")
                .arg(pipe);
     // The folder's list would not show it, and the browser would open on
     // another file.
     const QString empty = root + QStringLiteral("/empty.jpg");
     QTest::newRow("empty picture")
         << QStringList {empty}
-        << QStringLiteral("«%1»: это не папка и не файл JPEG, BMP, ICO, PNG, GIF, WebP или TIFF")
+        << QStringLiteral("«%1»: это не папка и не файл JPEG, BMP, ICO, PNG, GIF, WebP, TIFF, "
+                          "HEIC, AVIF, JPEG XL или RAW")
                .arg(empty);
     QTest::newRow("two paths") << QStringList {root, root}
                                << QStringLiteral("укажите одну папку или один файл\n"
@@ -190,8 +194,8 @@ void TstCommandLine::refusalOffTheTerminalShowsABox()
 {
     QFETCH(bool, onTerminal);
     ScriptedDialogs &box = ScriptedDialogs::install();
-    const QString error = QStringLiteral(
-        "«/x/empty.jpg»: это не папка и не файл JPEG, BMP, ICO, PNG, GIF, WebP или TIFF");
+    const QString error = QStringLiteral("«/x/empty.jpg»: это не папка и не файл JPEG, BMP, ICO, "
+                                         "PNG, GIF, WebP, TIFF, HEIC, AVIF, JPEG XL или RAW");
     reportRefusal(QStringLiteral("brindlewick"), error, onTerminal);
     if (onTerminal) {
         QVERIFY(box.shown().isEmpty());

@@ -196,12 +196,13 @@ void TstOpenCommand::refusedFileIsReported_data()
 {
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("another kind")
-        << "notes.txt"
-        << QStringLiteral("это не папка и не файл JPEG, BMP, ICO, PNG, GIF, WebP или TIFF");
+    QTest::newRow("another kind") << "notes.txt"
+                                  << QStringLiteral("это не папка и не файл JPEG, BMP, ICO, PNG, "
+                                                    "GIF, WebP, TIFF, HEIC, AVIF, JPEG XL или RAW");
     QTest::newRow("an empty picture")
         << "e.jpg"
-        << QStringLiteral("это не папка и не файл JPEG, BMP, ICO, PNG, GIF, WebP или TIFF");
+        << QStringLiteral("это не папка и не файл JPEG, BMP, ICO, PNG, GIF, WebP, TIFF, HEIC, "
+                          "AVIF, JPEG XL или RAW");
     QTest::newRow("gone meanwhile")
         << "z.jpg" << QStringLiteral("нет такой папки или такого файла");
 }
@@ -256,9 +257,12 @@ void TstOpenCommand::dialogStartsWhereTheUserIs()
     QVERIFY(!entries.isEmpty());
     // Every picture the browser lists, together first; then each format.
     QCOMPARE(entries.first().second,
-        QStringLiteral("*.jpg;*.jpeg;*.bmp;*.ico;*.png;*.gif;*.webp;*.tif;*.tiff"));
-    QCOMPARE(entries.size(), 8);
-    QCOMPARE(entries.last(), (std::pair {QStringLiteral("TIFF"), QStringLiteral("*.tif;*.tiff")}));
+        QStringLiteral("*.jpg;*.jpeg;*.bmp;*.ico;*.png;*.gif;*.webp;*.tif;*.tiff;*.heic;*.heif;"
+                       "*.avif;*.jxl;*.cr2;*.cr3;*.nef;*.nrw;*.arw;*.srf;*.sr2;*.orf;*.rw2;*.raf;"
+                       "*.pef;*.dng;*.srw;*.3fr;*.iiq;*.erf;*.kdc;*.mrw;*.x3f"));
+    QCOMPARE(entries.size(), 12);
+    QCOMPARE(entries.at(7), (std::pair {QStringLiteral("TIFF"), QStringLiteral("*.tif;*.tiff")}));
+    QCOMPARE(entries.last().first, QStringLiteral("RAW"));
 }
 
 // Ctrl+O is the way in from the cover: its status line says so while it is

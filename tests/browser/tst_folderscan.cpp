@@ -114,7 +114,10 @@ void TstFolderScan::filterEntries_data()
     QTest::newRow("every picture, in any letter case")
         << 4
         << QStringList {"a.bmp", "b.jpg", "c.JPEG", "d.ico", "e.png", "f.GIF", "g.WebP", "h.tif",
-               "i.TIFF", "j.Png"};
+               "i.TIFF", "j.Png", "n.heic", "o.AVIF", "p.jxl", "q.dng", "r.CR3", "s.heif", "t.nef"};
+    QTest::newRow("phones") << 5 << QStringList {"n.heic", "o.AVIF", "s.heif"};
+    QTest::newRow("cameras' RAW") << 6 << QStringList {"q.dng", "r.CR3", "t.nef"};
+    QTest::newRow("JPEG XL") << 7 << QStringList {"p.jxl"};
 }
 
 void TstFolderScan::filterEntries()
@@ -125,7 +128,8 @@ void TstFolderScan::filterEntries()
     BrowserFixture fixture;
     QTemporaryDir folder;
     for (const char *name : {"a.bmp", "b.jpg", "c.JPEG", "d.ico", "e.png", "f.GIF", "g.WebP",
-             "h.tif", "i.TIFF", "j.Png", "k.txt", "l.svg", "m.tga"})
+             "h.tif", "i.TIFF", "j.Png", "k.txt", "l.svg", "m.tga", "n.heic", "o.AVIF", "p.jxl",
+             "q.dng", "r.CR3", "s.heif", "t.nef"})
         BrowserFixture::touch(QDir(folder.path()).filePath(QString::fromLatin1(name)));
     TFormPreViews &browser = fixture.open(0);
     QVERIFY(browser.DirectoryListBox1->setDirectory(folder.path()));
@@ -136,8 +140,10 @@ void TstFolderScan::filterEntries()
     QCOMPARE(browser.FilterComboBox1->itemText(index),
         (QStringList {"Image Files (*.bmp,*.jpg,*.jpeg, *.ico)", "Bitmap Files (*.bmp)",
             "JPG Files(*.jpg,*jpeg)", "Icons (*.ico)",
-            "Все изображения (*.jpg, *.png, *.gif, *.webp, *.tif …)"}[index]));
-    QCOMPARE(browser.FilterComboBox1->count(), 5);
+            "Все изображения (*.jpg, *.png, *.gif, *.webp, *.tif …)",
+            "Снимки телефонов (*.heic, *.heif, *.avif)", "RAW камер (*.cr2, *.nef, *.arw, *.dng …)",
+            "JPEG XL (*.jxl)"}[index]));
+    QCOMPARE(browser.FilterComboBox1->count(), 8);
 }
 
 void TstFolderScan::storedFilterEntry_data()
@@ -149,7 +155,9 @@ void TstFolderScan::storedFilterEntry_data()
     QTest::newRow("0") << QStringLiteral("0") << 0;
     QTest::newRow("3") << QStringLiteral("3") << 3;
     QTest::newRow("4") << QStringLiteral("4") << 4;
-    QTest::newRow("5: every picture") << QStringLiteral("5") << 4;
+    QTest::newRow("5") << QStringLiteral("5") << 5;
+    QTest::newRow("7") << QStringLiteral("7") << 7;
+    QTest::newRow("8: every picture") << QStringLiteral("8") << 4;
     QTest::newRow("-1: every picture") << QStringLiteral("-1") << 4;
     QTest::newRow("a string: every picture") << QStringLiteral("text") << 4;
 }

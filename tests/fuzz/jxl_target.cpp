@@ -6,7 +6,7 @@
 // the whole one fitted into the box asked for, or the whole.
 #include "fuzzcheck.h"
 
-#include "imaging/external/jxldecode.h"
+#include "decoderround.h"
 
 namespace {
 // Decoding costs time for every pixel a header claims: larger claims only
@@ -24,12 +24,12 @@ bool wellFormed(const QImage &image)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const QByteArray file(reinterpret_cast<const char *>(data), qsizetype(size));
-    const auto header = decodeJxl(file, {ExternalWant::Header, {}});
+    const auto header = decodeAsProcess(ExternalFormat::Jxl, file, {ExternalWant::Header, {}});
     noteSize("claimed", header ? header->size : QSize());
     if (!header) {
         for (const ExternalWant want :
             {ExternalWant::Preview, ExternalWant::AtLeast, ExternalWant::Full})
-            require(!decodeJxl(file, {want, kAtLeast}), "a refused header answers");
+            require(!decodeAsProcess(ExternalFormat::Jxl, file, {want, kAtLeast}), "a refused header answers");
         return 0;
     }
     const qint64 pixels = qint64(header->size.width()) * header->size.height();
@@ -44,14 +44,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return picture.size == header->size && picture.orientation == header->orientation
             && picture.iccProfile == header->iccProfile;
     };
-    const auto full = decodeJxl(file, {ExternalWant::Full, {}});
+    const auto full = decodeAsProcess(ExternalFormat::Jxl, file, {ExternalWant::Full, {}});
     if (full) {
         noteOutcome(QByteArray("full ") + QByteArray::number(int(full->image.format())));
         require(sameHeader(*full), "a decode unlike its header");
         require(full->image.size() == full->size, "a picture of another size");
         require(wellFormed(full->image), "a picture of another layout");
     }
-    const auto preview = decodeJxl(file, {ExternalWant::Preview, {}});
+    const auto preview = decodeAsProcess(ExternalFormat::Jxl, file, {ExternalWant::Preview, {}});
     if (preview) {
         noteSize("preview", preview->image.size());
         require(sameHeader(*preview), "a preview unlike its header");
@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         require(qint64(preview->image.width()) * preview->image.height() <= kExternalMostPixels,
             "a preview beyond the bound");
     }
-    const auto atLeast = decodeJxl(file, {ExternalWant::AtLeast, kAtLeast});
+    const auto atLeast = decodeAsProcess(ExternalFormat::Jxl, file, {ExternalWant::AtLeast, kAtLeast});
     if (atLeast) {
         noteSize("at least", atLeast->image.size());
         require(sameHeader(*atLeast), "a scaled decode unlike its header");

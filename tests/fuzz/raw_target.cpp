@@ -1,9 +1,10 @@
-// The camera RAW decoder, asked for each thing a request may want: an
+// The camera RAW decoder, asked for each thing a request may want and
+// answered as the decoding process answers: an
 // answer within the program's bound, its size upright as the header says,
 // a picture no larger than the whole, and none for a header.
 #include "fuzzcheck.h"
 
-#include "imaging/external/rawdecode.h"
+#include "decoderround.h"
 
 #include <QImage>
 
@@ -19,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QByteArray file(reinterpret_cast<const char *>(data), qsizetype(size));
     ExternalRequest request;
     request.want = ExternalWant::Header;
-    const auto header = decodeRaw(file, request);
+    const auto header = decodeAsProcess(ExternalFormat::Raw, file, request);
     if (header) {
         noteSize("claimed", header->size);
         noteOutcome(QByteArray("orientation ") + QByteArray::number(header->orientation));
@@ -35,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         {ExternalWant::Preview, ExternalWant::AtLeast, ExternalWant::Full}) {
         request.want = want;
         request.atLeast = QSize(16, 16);
-        const auto picture = decodeRaw(file, request);
+        const auto picture = decodeAsProcess(ExternalFormat::Raw, file, request);
         noteOutcome(QByteArray("want ") + QByteArray::number(int(want))
             + (picture ? " decoded" : " refused"));
         if (!picture)

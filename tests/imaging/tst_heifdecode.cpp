@@ -186,7 +186,7 @@ void HeifDecodeTest::answers_data()
     QTest::newRow("preview: the thumbnail")        << "thumbnail.heic" << preview << QSize() << kPictureSize << QSize(320, 240);
     QTest::newRow("at least 160x120: thumbnail")   << "thumbnail.heic" << atLeast << QSize(160, 120) << kPictureSize << QSize(320, 240);
     QTest::newRow("at least 320x240: thumbnail")   << "thumbnail.heic" << atLeast << QSize(320, 240) << kPictureSize << QSize(320, 240);
-    QTest::newRow("at least 321x240: picture")     << "thumbnail.heic" << atLeast << QSize(321, 240) << kPictureSize << kPictureSize;
+    QTest::newRow("at least 330x250: picture")     << "thumbnail.heic" << atLeast << QSize(330, 250) << kPictureSize << kPictureSize;
     QTest::newRow("at least 2000x2000: picture")   << "thumbnail.heic" << atLeast << QSize(2000, 2000) << kPictureSize << kPictureSize;
     QTest::newRow("at least, no thumbnail")        << "plain.heic" << atLeast << QSize(160, 120) << kPictureSize << kPictureSize;
     QTest::newRow("irot header: turned size")      << "irot.heic" << header << QSize() << turned << QSize();

@@ -1,6 +1,8 @@
 // The program as a desktop sees it once installed: the files an install
 // puts in place, its menu entry and metadata as the freedesktop validators
 // judge them, and the Debian package that carries them.
+#include "imaging/pictureformat.h"
+
 #include <QDirIterator>
 #include <QImageReader>
 #include <QMimeDatabase>
@@ -16,19 +18,25 @@ const QList<int> kIconSizes {16, 32, 48, 64, 128, 256};
 // Every kind the program reads (the rows of its table of formats): a file
 // manager offers the program for each only when the menu entry names its
 // media type.
-const QStringList kReadKinds {QStringLiteral("JPG"), QStringLiteral("JPEG"), QStringLiteral("BMP"),
-    QStringLiteral("ICO"), QStringLiteral("PNG"), QStringLiteral("GIF"), QStringLiteral("WEBP"),
-    QStringLiteral("TIF"), QStringLiteral("TIFF")};
+QStringList readKinds()
+{
+    QStringList kinds;
+    for (const PictureFormat *format : pictureFormats())
+        kinds << format->kinds;
+    return kinds;
+}
 
 // The media types of the kinds, as the desktop's database names them.
 QStringList readMediaTypes()
 {
     const QMimeDatabase database;
     QStringList types;
-    for (const QString &kind : kReadKinds) {
+    for (const QString &kind : readKinds()) {
         const QMimeType type = database.mimeTypeForFile(
             QStringLiteral("x.") + kind.toLower(), QMimeDatabase::MatchExtension);
-        if (!types.contains(type.name()))
+        // A few cameras' kinds have no media type of their own: nothing
+        // could offer the program for them.
+        if (!type.isDefault() && !types.contains(type.name()))
             types << type.name();
     }
     return types;
@@ -74,6 +82,7 @@ QStringList filesUnder(const QString &root)
 QStringList expectedFiles()
 {
     QStringList files {QStringLiteral("usr/bin/brindlewick"),
+        QStringLiteral("usr/bin/brindlewick-decode"),
         QStringLiteral("usr/share/applications/%1.desktop").arg(kId),
         QStringLiteral("usr/share/metainfo/%1.metainfo.xml").arg(kId),
         QStringLiteral("usr/share/icons/hicolor/scalable/apps/%1.svg").arg(kId)};
@@ -137,6 +146,7 @@ void TstPackaging::installsExactlyTheseFiles()
 {
     QCOMPARE(filesUnder(root.path()), expectedFiles());
     QVERIFY(QFileInfo(installed(QStringLiteral("usr/bin/brindlewick"))).isExecutable());
+    QVERIFY(QFileInfo(installed(QStringLiteral("usr/bin/brindlewick-decode"))).isExecutable());
 }
 
 void TstPackaging::iconsHaveTheirSizes()
@@ -219,13 +229,14 @@ void TstPackaging::debianPackage()
     qInfo().noquote() << info.output;
     QCOMPARE(field(info.output, QStringLiteral("Package")), QStringLiteral("brindlewick"));
     QCOMPARE(field(info.output, QStringLiteral("Version")), QStringLiteral(BRINDLEWICK_VERSION));
-    // Found from the libraries the program links, plus the window system
+    // Found from the libraries the program and its decoding process link, plus the window system
     // plug-ins, Qt's Russian texts and its TIFF and WebP readers it loads at
     // run time.
     const QString depends = field(info.output, QStringLiteral("Depends"));
     for (const char *package : {"libc6 (", "libstdc++6 (", "libqt6core6 (", "libqt6gui6 (",
              "libqt6widgets6 (", "libjpeg62-turbo (", "libturbojpeg0 (", "qt6-qpa-plugins",
-             "qt6-translations-l10n", "qt6-image-formats-plugins"})
+             "qt6-translations-l10n", "qt6-image-formats-plugins", "libheif1 (", "libraw20 (",
+             "libjxl0.7 (", "libseccomp2 ("})
         QVERIFY2(depends.contains(QLatin1String(package)), qPrintable(depends));
 
     // It carries exactly the files an install puts in place.
