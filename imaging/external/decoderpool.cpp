@@ -38,7 +38,9 @@ QString installedDecoder()
 } // namespace
 
 DecoderPool::DecoderPool(QString program, int processes, std::chrono::milliseconds timeLimit)
-    : program(std::move(program)), timeLimit(timeLimit), processes(size_t(std::max(processes, 1)))
+    : program(std::move(program)),
+      timeLimit(timeLimit),
+      processes(size_t(std::max(processes, 1)) + 1)
 {
 }
 
@@ -52,7 +54,7 @@ DecoderPool::~DecoderPool()
 std::optional<ExternalPicture> DecoderPool::decode(
     int fileDescriptor, const DecodeRequest &request, const std::atomic<bool> *stop)
 {
-    Process *process = acquire(stop);
+    Process *process = acquire(stop, request.request.want == ExternalWant::Header);
     if (!process)
         return std::nullopt;
     // A process that ended while idle (killed from outside, or past its
@@ -96,16 +98,19 @@ QList<pid_t> DecoderPool::processIds() const
     return running;
 }
 
-DecoderPool::Process *DecoderPool::acquire(const std::atomic<bool> *stop)
+DecoderPool::Process *DecoderPool::acquire(const std::atomic<bool> *stop, bool header)
 {
+    // The first process is kept for headers, which the window reads as it
+    // lays out the panorama: they never wait behind whole pictures.
+    const auto first = header ? processes.begin() : processes.begin() + 1;
     std::unique_lock guard(lock);
     while (!(stop && stop->load())) {
         // A running process first: starting one costs more than a request.
-        auto idle = std::find_if(processes.begin(), processes.end(),
+        auto idle = std::find_if(first, processes.end(),
             [](const Process &process) { return !process.busy && process.pid > 0; });
         if (idle == processes.end())
-            idle = std::find_if(processes.begin(), processes.end(),
-                [](const Process &process) { return !process.busy; });
+            idle = std::find_if(
+                first, processes.end(), [](const Process &process) { return !process.busy; });
         if (idle != processes.end()) {
             idle->busy = true;
             return &*idle;

@@ -14,12 +14,12 @@
 #include <sys/types.h>
 #include <vector>
 
-// The decoding processes: up to `processes` of the program `program`, each
-// started when a request first needs it and kept for the next, one request
-// at a time each. A process that crashes, breaks a limit, answers with
-// something unsound or not within `timeLimit` is ended, and the next
-// request starts another: the request itself counts as a damaged file. Any
-// thread may ask; one that finds every process busy waits for one.
+// The decoding processes: up to `processes` of the program `program` for
+// pictures, and one more kept for headers, each started when a request
+// first needs it and kept for the next, one request at a time each. A process that crashes, breaks
+// a limit, answers with something unsound or not within `timeLimit` is ended, and the next request
+// starts another: the request itself counts as a damaged file. Any thread may ask; one that finds
+// every process busy waits for one.
 class DecoderPool {
 public:
     DecoderPool(QString program, int processes, std::chrono::milliseconds timeLimit);
@@ -42,7 +42,7 @@ private:
         int socket = -1;
         bool busy = false;
     };
-    Process *acquire(const std::atomic<bool> *stop);
+    Process *acquire(const std::atomic<bool> *stop, bool header);
     void release(Process *process, bool keep);
     bool start(Process &process) const;
     static void end(Process &process);
@@ -51,7 +51,7 @@ private:
     const std::chrono::milliseconds timeLimit;
     mutable std::mutex lock;
     std::condition_variable freed;
-    std::vector<Process> processes;
+    std::vector<Process> processes; // the first for headers alone
 };
 
 // The program's decoding processes: `brindlewick-decode` installed beside

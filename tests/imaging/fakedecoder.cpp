@@ -1,6 +1,7 @@
-// A decoding process that misbehaves on purpose, chosen by what is asked:
-// a header is answered soundly, a preview kills the process, a picture of at
-// least a size is never answered, a full picture is answered unsoundly.
+// A decoding process that misbehaves on purpose, chosen by the format asked
+// for: HEIF is answered soundly (a header, or a 2 x 2 picture) but for a
+// whole picture, answered unsoundly; RAW kills the process; JPEG XL is never
+// answered.
 
 #include "imaging/external/decodeprotocol.h"
 
@@ -11,19 +12,23 @@ int main()
 {
     while (const auto received = receiveDecodeRequest(3)) {
         ::close(received->second);
-        switch (received->first.request.want) {
-        case ExternalWant::Header:
-            sendDecodeAnswer(3, ExternalPicture {QSize(10, 20), 1, {}, {}});
+        const ExternalRequest &request = received->first.request;
+        switch (received->first.format) {
+        case ExternalFormat::Heif: {
+            ExternalPicture picture {QSize(10, 20), 1, {}, {}};
+            if (request.want == ExternalWant::Full)
+                picture.orientation = 9;
+            else if (request.want != ExternalWant::Header)
+                picture.image = QImage(2, 2, QImage::Format_RGB32);
+            sendDecodeAnswer(3, picture);
             break;
-        case ExternalWant::Preview:
+        }
+        case ExternalFormat::Raw:
             ::raise(SIGKILL);
             break;
-        case ExternalWant::AtLeast:
+        case ExternalFormat::Jxl:
             while (true)
                 ::pause();
-        case ExternalWant::Full:
-            sendDecodeAnswer(3, ExternalPicture {QSize(10, 20), 9, {}, {}});
-            break;
         }
     }
     return 0;

@@ -55,6 +55,7 @@ private slots:
     void replacesAProcessThatFails_data();
     void replacesAProcessThatFails();
     void replacesAProcessEndedWhileIdle();
+    void headersDoNotWaitBehindPictures();
     void givesUpWhenStopped();
     void holdsItsLimits();
 };
@@ -149,30 +150,33 @@ void TestDecoderPool::refusesWhatIsNoFile()
 
 void TestDecoderPool::replacesAProcessThatFails_data()
 {
+    QTest::addColumn<int>("format");
     QTest::addColumn<int>("want");
-    QTest::newRow("killed in the middle") << int(ExternalWant::Preview);
-    QTest::newRow("never answers") << int(ExternalWant::AtLeast);
-    QTest::newRow("answers unsoundly") << int(ExternalWant::Full);
+    QTest::newRow("killed in the middle") << int(ExternalFormat::Raw) << int(ExternalWant::Preview);
+    QTest::newRow("never answers") << int(ExternalFormat::Jxl) << int(ExternalWant::Preview);
+    QTest::newRow("answers unsoundly") << int(ExternalFormat::Heif) << int(ExternalWant::Full);
 }
 
 // The request counts as a damaged file; the next one finds a new process.
 void TestDecoderPool::replacesAProcessThatFails()
 {
+    QFETCH(int, format);
     QFETCH(int, want);
     QTemporaryDir dir;
     const Descriptor file = openFile(writeFile(dir, "any.heic", "x"));
     DecoderPool pool(BRINDLEWICK_FAKE_DECODER, 1, 300ms);
-    QVERIFY(pool.decode(file.value, ask(ExternalFormat::Heif, ExternalWant::Header)));
+    const DecodeRequest sound = ask(ExternalFormat::Heif, ExternalWant::Preview);
+    QVERIFY(pool.decode(file.value, sound));
     const auto first = pool.processIds();
     QCOMPARE(first.size(), 1);
 
-    QVERIFY(!pool.decode(file.value, ask(ExternalFormat::Heif, ExternalWant(want), {4, 4})));
+    QVERIFY(!pool.decode(file.value, ask(ExternalFormat(format), ExternalWant(want))));
     QVERIFY(pool.processIds().isEmpty());
     QCOMPARE(::kill(first.first(), 0), -1); // ended and reaped
 
-    const auto header = pool.decode(file.value, ask(ExternalFormat::Heif, ExternalWant::Header));
-    QVERIFY(header);
-    QCOMPARE(header->size, QSize(10, 20));
+    const auto answered = pool.decode(file.value, sound);
+    QVERIFY(answered);
+    QCOMPARE(answered->image.size(), QSize(2, 2));
     QCOMPARE(pool.processIds().size(), 1);
     QVERIFY(pool.processIds() != first);
 }
@@ -182,12 +186,36 @@ void TestDecoderPool::replacesAProcessEndedWhileIdle()
     QTemporaryDir dir;
     const Descriptor file = openFile(writeFile(dir, "any.heic", "x"));
     DecoderPool pool(BRINDLEWICK_FAKE_DECODER, 1, 10s);
-    QVERIFY(pool.decode(file.value, ask(ExternalFormat::Heif, ExternalWant::Header)));
+    const DecodeRequest sound = ask(ExternalFormat::Heif, ExternalWant::Preview);
+    QVERIFY(pool.decode(file.value, sound));
     const pid_t idle = pool.processIds().first();
     QCOMPARE(::kill(idle, SIGKILL), 0);
     siginfo_t ended {};
     QCOMPARE(::waitid(P_PID, id_t(idle), &ended, WEXITED | WNOWAIT), 0);
-    QVERIFY(pool.decode(file.value, ask(ExternalFormat::Heif, ExternalWant::Header)));
+    QVERIFY(pool.decode(file.value, sound));
+}
+
+// The window reads headers as it lays out the panorama: a process of their
+// own answers them while every other one is busy.
+void TestDecoderPool::headersDoNotWaitBehindPictures()
+{
+    QTemporaryDir dir;
+    const Descriptor file = openFile(writeFile(dir, "any.heic", "x"));
+    DecoderPool pool(BRINDLEWICK_FAKE_DECODER, 1, 10min);
+    std::atomic<bool> stop {false};
+    std::optional<ExternalPicture> hanging;
+    QThread *busy = QThread::create([&] {
+        hanging = pool.decode(file.value, ask(ExternalFormat::Jxl, ExternalWant::Full), &stop);
+    });
+    busy->start();
+    QTRY_COMPARE(pool.processIds().size(), 1);
+    const auto header = pool.decode(file.value, ask(ExternalFormat::Heif, ExternalWant::Header));
+    QVERIFY(header);
+    QCOMPARE(header->size, QSize(10, 20));
+    stop = true;
+    QVERIFY(busy->wait());
+    delete busy;
+    QVERIFY(!hanging);
 }
 
 void TestDecoderPool::givesUpWhenStopped()
@@ -201,8 +229,7 @@ void TestDecoderPool::givesUpWhenStopped()
         stop = true;
     });
     stopper->start();
-    QVERIFY(
-        !pool.decode(file.value, ask(ExternalFormat::Heif, ExternalWant::AtLeast, {4, 4}), &stop));
+    QVERIFY(!pool.decode(file.value, ask(ExternalFormat::Jxl, ExternalWant::Full), &stop));
     QVERIFY(stopper->wait());
     delete stopper;
     QVERIFY(pool.processIds().isEmpty());
