@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <malloc.h>
 #include <sched.h>
-#include <signal.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -88,10 +87,11 @@ bool setLimit(__rlimit_resource_t resource, rlim_t soft, rlim_t hard)
 
 void enterSandbox()
 {
-    // Ended with the viewer, whatever way it ends.
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (::getppid() == 1)
-        ::_exit(0);
+    // No PR_SET_PDEATHSIG: it follows the viewer's thread that started the
+    // process, and a worker thread that ends would take the process with it
+    // in the middle of another thread's request. The process ends instead
+    // when the viewer's end of its socket closes, as it does when the
+    // viewer ends in any way.
     // Each malloc arena reserves 64 MB of address space; the decoders' threads
     // would otherwise spend the process's bound on reservations.
     ::mallopt(M_ARENA_MAX, 2);
