@@ -3,6 +3,7 @@
 // profiles, and the files it must refuse.
 #include "imaging/external/jxldecode.h"
 #include "support/allocationwatch.h"
+#include "support/quadrantpictures.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -18,40 +19,9 @@ namespace {
 const QSize kPictureSize(640, 480);
 constexpr size_t kBombRequestBytes = size_t(64) << 20;
 
-// Four quadrants of flat colour, so a wrong turn or mirror shows at once
-// and lossy coding keeps each colour.
 QImage quadrants(bool transparent)
 {
-    QImage image(kPictureSize, QImage::Format_ARGB32);
-    const int w = kPictureSize.width() / 2, h = kPictureSize.height() / 2;
-    const QRgb colours[]
-        = {qRgb(220, 40, 40), qRgb(40, 200, 60), qRgb(50, 60, 210), qRgb(230, 230, 220)};
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            QRgb colour = colours[(y / h) * 2 + x / w];
-            if (transparent && y >= h)
-                colour = qRgba(qRed(colour), qGreen(colour), qBlue(colour), 128);
-            image.setPixel(x, y, colour);
-        }
-    }
-    return transparent ? image : image.convertToFormat(QImage::Format_RGB32);
-}
-
-// The mean difference of each channel, premultiplied, of pictures of one size.
-double meanDifference(const QImage &a, const QImage &b)
-{
-    const QImage first = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const QImage second = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    double sum = 0;
-    for (int y = 0; y < first.height(); ++y) {
-        const auto *p = reinterpret_cast<const QRgb *>(first.constScanLine(y));
-        const auto *q = reinterpret_cast<const QRgb *>(second.constScanLine(y));
-        for (int x = 0; x < first.width(); ++x) {
-            sum += std::abs(qRed(p[x]) - qRed(q[x])) + std::abs(qGreen(p[x]) - qGreen(q[x]))
-                + std::abs(qBlue(p[x]) - qBlue(q[x])) + std::abs(qAlpha(p[x]) - qAlpha(q[x]));
-        }
-    }
-    return sum / (4.0 * first.width() * first.height());
+    return quadrantPicture(kPictureSize, transparent);
 }
 
 // A JPEG of `picture` whose EXIF says orientation 6: the stored picture is
