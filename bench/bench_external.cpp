@@ -41,7 +41,7 @@ constexpr int kFiles = 150;
 constexpr int kRuns = 3;
 constexpr int kSteps = 7;
 constexpr QSize kPhone(4032, 3024);
-constexpr QSize kRawSize(320, 240);
+constexpr QSize kRawSize(384, 256); // the shape of the preview, as a camera makes them
 constexpr QSize kPreview(1616, 1080);
 
 double median(std::vector<double> values)
