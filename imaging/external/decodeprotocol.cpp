@@ -125,26 +125,32 @@ WireFormat wireFormat(QImage::Format format)
 
 // The pixels and the profile in a memfd sealed against any change, so the
 // viewer can map it without the process shrinking it under its reads.
+// Written in whole, as far as it goes.
+bool writeAll(int descriptor, const char *data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(descriptor, data, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        data += written;
+        size -= size_t(written);
+    }
+    return true;
+}
+
 int answerMemory(const QImage &image, const QByteArray &profile)
 {
-    const size_t pixelBytes = image.isNull() ? 0 : size_t(image.sizeInBytes());
-    const size_t total = pixelBytes + size_t(profile.size());
     const int memory = ::memfd_create("brindlewick-answer", MFD_CLOEXEC | MFD_ALLOW_SEALING);
     if (memory < 0)
         return -1;
-    bool written = ::ftruncate(memory, off_t(total)) == 0;
-    if (written && total > 0) {
-        void *map = ::mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_SHARED, memory, 0);
-        written = map != MAP_FAILED;
-        if (written) {
-            if (pixelBytes > 0)
-                std::memcpy(map, image.constBits(), pixelBytes);
-            if (!profile.isEmpty())
-                std::memcpy(static_cast<char *>(map) + pixelBytes, profile.constData(),
-                    size_t(profile.size()));
-            ::munmap(map, total);
-        }
-    }
+    // Written rather than mapped: the kernel fills its pages in one pass,
+    // without a fault for each.
+    bool written = image.isNull()
+        || writeAll(
+            memory, reinterpret_cast<const char *>(image.constBits()), size_t(image.sizeInBytes()));
+    written = written && writeAll(memory, profile.constData(), size_t(profile.size()));
     if (!written
         || ::fcntl(memory, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL)
             != 0) {
@@ -173,7 +179,8 @@ std::optional<ExternalPicture> readAnswerMemory(const AnswerMessage &answer, int
     if (seals < 0 || (seals & (F_SEAL_SHRINK | F_SEAL_WRITE)) != (F_SEAL_SHRINK | F_SEAL_WRITE)
         || ::fstat(memory, &status) != 0 || status.st_size < total)
         return std::nullopt;
-    void *map = ::mmap(nullptr, size_t(total), PROT_READ, MAP_SHARED, memory, 0);
+    // Its pages are mapped at once: the view reads every one of them.
+    void *map = ::mmap(nullptr, size_t(total), PROT_READ, MAP_SHARED | MAP_POPULATE, memory, 0);
     if (map == MAP_FAILED)
         return std::nullopt;
     ExternalPicture picture;
