@@ -1,5 +1,7 @@
 #include "decoder/sandbox.h"
 
+#include "system/sanitizers.h"
+
 #include <seccomp.h>
 
 #include <fcntl.h>
@@ -18,21 +20,6 @@
 namespace {
 constexpr rlim_t kAddressSpace = rlim_t(1) << 30;
 constexpr rlim_t kRequestSeconds = 10;
-
-// AddressSanitizer reserves terabytes of address space for its shadow and
-// traces the process to report leaks: the sanitized test build runs the
-// process without those two limits.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
 
 struct FilterRelease {
     void operator()(scmp_filter_ctx filter) const { seccomp_release(filter); }
@@ -95,11 +82,12 @@ void enterSandbox()
     // Each malloc arena reserves 64 MB of address space; the decoders' threads
     // would otherwise spend the process's bound on reservations.
     ::mallopt(M_ARENA_MAX, 2);
-    if (!kSanitized)
+    // The sanitized test build runs the process without these two limits.
+    if (!kAddressSanitized)
         setLimit(RLIMIT_AS, kAddressSpace, kAddressSpace);
     setLimit(RLIMIT_CORE, 0, 0);
     ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0);
-    if (!kSanitized)
+    if (!kAddressSanitized)
         installFilter();
 }
 

@@ -11,16 +11,13 @@
 #include <cerrno>
 
 namespace {
-// No decoder takes a larger file; refusing it unread keeps the memory.
-constexpr qint64 kMostFileBytes = qint64(512) << 20;
-
 // The whole file behind `descriptor`, read from its start; nullopt when it
 // is not a regular file within the bound, or cannot be read.
 std::optional<QByteArray> readWholeFile(int descriptor)
 {
     struct stat status { };
     if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0
-        || status.st_size > kMostFileBytes)
+        || status.st_size > kExternalMostFileBytes)
         return std::nullopt;
     QByteArray bytes(qsizetype(status.st_size), Qt::Uninitialized);
     qsizetype got = 0;

@@ -32,6 +32,10 @@ struct ExternalPicture {
     QImage image; // upright, RGB32 or ARGB32_Premultiplied; null for Header
 };
 
+// No file larger than this is decoded: larger ones are not pictures anyone
+// takes, and reading them would only hold the decoding process's memory.
+constexpr qint64 kExternalMostFileBytes = qint64(512) << 20;
+
 // No picture larger than this is decoded, whatever its header claims: the
 // program's own bound.
 constexpr qint64 kExternalMostPixels = qint64(1) << 28;
@@ -47,5 +51,5 @@ inline QSize coveringSize(QSize whole, QSize box)
     return (fitted - QSize(1, 1)).expandedTo(QSize(1, 1));
 }
 
-using ExternalDecoder = std::optional<ExternalPicture> (*)(
-    const QByteArray &file, const ExternalRequest &request);
+using ExternalDecoder
+    = std::optional<ExternalPicture> (*)(const QByteArray &file, const ExternalRequest &request);

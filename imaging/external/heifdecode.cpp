@@ -12,9 +12,6 @@
 #include <vector>
 
 namespace {
-// Larger files are not pictures anyone takes; reading them would only hold
-// the memory of the decoding process.
-constexpr qsizetype kMostFileBytes = qsizetype(512) << 20;
 // libheif bounds each side, not the area: 16384 x 16384 is exactly
 // kExternalMostPixels, and the area is checked on its own before any decode.
 constexpr int kMostSide = 16384;
@@ -83,7 +80,7 @@ QByteArray colourProfile(const heif_image_handle *handle)
     case heif_color_profile_type_rICC:
     case heif_color_profile_type_prof: {
         const std::size_t size = heif_image_handle_get_raw_color_profile_size(handle);
-        if (size == 0 || size > std::size_t(kMostFileBytes))
+        if (size == 0 || size > std::size_t(kExternalMostFileBytes))
             return {};
         QByteArray profile(qsizetype(size), Qt::Uninitialized);
         if (!succeeded(heif_image_handle_get_raw_color_profile(handle, profile.data())))
@@ -272,7 +269,7 @@ std::optional<ExternalPicture> decode(const QByteArray &file, const ExternalRequ
 
 std::optional<ExternalPicture> decodeHeif(const QByteArray &file, const ExternalRequest &request)
 {
-    if (file.isEmpty() || file.size() > kMostFileBytes)
+    if (file.isEmpty() || file.size() > kExternalMostFileBytes)
         return std::nullopt;
     // libheif's C interface lets an allocation failure through as an exception.
     try {

@@ -14,9 +14,6 @@
 #include <new>
 
 namespace {
-// Larger files are not pictures anyone takes; reading them would only hold
-// the memory of the decoding process.
-constexpr qsizetype kMostFileBytes = qsizetype(512) << 20;
 // QImage and the scaling after it count sides in int; no camera comes near.
 constexpr quint32 kMostSide = 65535;
 // What libjxl may draw from its memory manager for one decode: a file that
@@ -97,7 +94,7 @@ QByteArray colourProfile(const JxlDecoder *decoder)
     std::size_t size = 0;
     if (JxlDecoderGetICCProfileSize(decoder, nullptr, JXL_COLOR_PROFILE_TARGET_DATA, &size)
             != JXL_DEC_SUCCESS
-        || size == 0 || size > std::size_t(kMostFileBytes))
+        || size == 0 || size > std::size_t(kExternalMostFileBytes))
         return {};
     QByteArray profile(qsizetype(size), Qt::Uninitialized);
     if (JxlDecoderGetColorAsICCProfile(decoder, nullptr, JXL_COLOR_PROFILE_TARGET_DATA,
@@ -255,7 +252,7 @@ std::optional<ExternalPicture> decode(const QByteArray &file, const ExternalRequ
 
 std::optional<ExternalPicture> decodeJxl(const QByteArray &file, const ExternalRequest &request)
 {
-    if (file.isEmpty() || file.size() > kMostFileBytes)
+    if (file.isEmpty() || file.size() > kExternalMostFileBytes)
         return std::nullopt;
     // libjxl's C interface may let an allocation failure of its own through.
     try {

@@ -181,7 +181,7 @@ std::optional<ExternalPicture> decodeFile(const QByteArray &file, const External
 
 std::optional<ExternalPicture> decodeRaw(const QByteArray &file, const ExternalRequest &request)
 {
-    if (file.isEmpty() || file.size() > kRawMostFileBytes)
+    if (file.isEmpty() || file.size() > kExternalMostFileBytes)
         return std::nullopt;
     try {
         return decodeFile(file, request);

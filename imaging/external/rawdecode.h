@@ -6,7 +6,7 @@
 // camera's own embedded preview, the largest it holds, turned as the camera
 // was held; a file without one usable is developed at half size, which is
 // still larger than any screen shows it and needs a quarter of the memory.
-// A file over kRawMostFileBytes, or any error LibRaw reports, gives nullopt.
-constexpr qint64 kRawMostFileBytes = qint64(512) << 20;
+// A file over kExternalMostFileBytes, or any error LibRaw reports, gives
+// nullopt.
 
 std::optional<ExternalPicture> decodeRaw(const QByteArray &file, const ExternalRequest &request);

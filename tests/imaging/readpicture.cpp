@@ -11,6 +11,7 @@
 #include "imaging/pictureformat.h"
 #include "imaging/slidepicture.h"
 #include "system/filenames.h"
+#include "system/sanitizers.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -19,20 +20,6 @@
 #include <sys/resource.h>
 
 namespace {
-// AddressSanitizer reserves terabytes of shadow memory up front, so a limit
-// on the address space cannot hold under it.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
 QString outcome(const QImage &image)
 {
     return image.isNull() ? QStringLiteral("refused")
@@ -88,7 +75,7 @@ int main(int argc, char *argv[])
     if (files.size() >= 2 && files.first() == u"--address-space-mb") {
         const rlim_t bytes = files.at(1).toULongLong() << 20;
         files = files.mid(2);
-        if (kSanitized) {
+        if (kAddressSanitized) {
             out << "no address-space limit under AddressSanitizer\n";
         } else {
             const rlimit limit {bytes, bytes};

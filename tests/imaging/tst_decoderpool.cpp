@@ -1,6 +1,7 @@
 #include "decoder/serve.h"
 #include "fuzz/rawfiles.h"
 #include "imaging/external/decoderpool.h"
+#include "system/sanitizers.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -244,9 +245,8 @@ void TestDecoderPool::holdsItsLimits()
     const QStringList lines
         = QString::fromLatin1(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 6);
-#ifdef BRINDLEWICK_SANITIZED
-    QSKIP("the sanitized build runs without the address-space bound and the filter");
-#endif
+    if (kAddressSanitized)
+        QSKIP("the sanitized build runs without the address-space bound and the filter");
     for (const QString &line : lines)
         QVERIFY2(line.endsWith(": held"), qPrintable(line));
 }
