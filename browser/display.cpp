@@ -3,6 +3,7 @@
 #include "browser/preview.h"
 
 #include "app/main.h"
+#include "browser/detaildecode.h"
 #include "browser/readahead.h"
 #include "browser/slidedecodes.h"
 #include "dialogs/dialogs.h"
@@ -298,6 +299,7 @@ void TFormPreViews::setPictureCommandsEnabled(bool enabled)
 
 void TFormPreViews::ShowPicture(Picture picture)
 {
+    detailDecode->cancel(); // the detail of the picture shown before is not wanted
     buffers.giveBack(Image1->setPicture(std::move(picture)).image);
 }
 
@@ -361,6 +363,7 @@ void TFormPreViews::FitPicture(int Width, int Height)
 
 void TFormPreViews::ApplyPictureRect()
 {
+    Image1->clearZoom(); // laid out anew: fitted again
     Image1->setGeometry(
         PictureLeft, PictureTop, std::max(PictureWidth, 0), std::max(PictureHeight, 0));
     if (Image1->AutoSize)
@@ -391,6 +394,7 @@ void TFormPreViews::MarkJpegScale()
 
 void TFormPreViews::Nature1Click(QObject *)
 {
+    Image1->clearZoom();
     Nature1->setEnabled(false);
     Image1->Stretch = false;
     Image1->AutoSize = true;

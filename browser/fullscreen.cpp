@@ -5,6 +5,7 @@
 #include "browser/preview.h"
 #include "dialogs/guarded.h"
 #include "widgets/picturecontrol.h"
+#include "widgets/picturezoom.h"
 #include "widgets/speedbutton.h"
 
 #include <QAction>
@@ -37,6 +38,13 @@ FullScreenWindow::FullScreenWindow(TFormPreViews &browser)
     connect(Image1, &PictureControl::mouseMoved, this, [this] { pointerMoved(); });
     Image1->installEventFilter(this); // the wheel over the picture
     connect(Image1, &PictureControl::doubleClicked, this, [this] { run(ViewCommand::Leave); });
+    Zoom = new PictureZoom(Image1,
+        {[this] { return rect(); }, [&browser] { return browser.ShownOwnSize(); },
+            [this] { placePicture(); }});
+    connect(Image1, &PictureControl::zoomChanged, this, [this, &browser] {
+        zoomedFile = browser.ShownPath();
+        browser.FetchDetail(Image1);
+    });
 
     Notice = new QLabel(this);
     Notice->hide();
@@ -62,15 +70,26 @@ QRect FullScreenWindow::FittedRect(QSize own, QSize room)
         size.expandedTo(QSize(1, 1)));
 }
 
-void FullScreenWindow::ShowBrowserPicture()
+void FullScreenWindow::placePicture()
 {
-    const Picture &shown = browser.Image1->picture();
+    Image1->clearZoom();
+    const Picture &shown = Image1->picture();
     if (shown.kind == Picture::Kind::Icon)
         Image1->setGeometry(rect()); // drawn at its own size, in the middle
     else
         Image1->setGeometry(FittedRect(browser.ShownOwnSize(), size()));
+}
+
+void FullScreenWindow::ShowBrowserPicture()
+{
+    const Picture &shown = browser.Image1->picture();
+    const bool sameZoom = Image1->zoom() && zoomedFile == browser.ShownPath()
+        && shown.kind == Image1->picture().kind
+        && shown.image.size() == Image1->picture().image.size();
     // The same pixels as the browser's: shared, not copied.
     Image1->setPicture(shown);
+    if (!sameZoom)
+        placePicture();
     if (!shown.isEmpty())
         Notice->hide();
 }
@@ -111,6 +130,10 @@ void FullScreenWindow::run(ViewCommand command)
 
 void FullScreenWindow::keyPressEvent(QKeyEvent *event)
 {
+    if (Zoom->key(event)) {
+        event->accept();
+        return;
+    }
     const ViewCommand command = viewCommandFor(event->key(), event->modifiers());
     if (command == ViewCommand::None) {
         QWidget::keyPressEvent(event);
@@ -123,6 +146,8 @@ void FullScreenWindow::keyPressEvent(QKeyEvent *event)
 void FullScreenWindow::wheelEvent(QWheelEvent *event)
 {
     event->accept();
+    if (Zoom->wheel(event, Image1->mapFrom(this, event->position())))
+        return;
     run(wheel.add(event->angleDelta().y()));
 }
 
@@ -144,6 +169,7 @@ void FullScreenWindow::mouseMoveEvent(QMouseEvent *event)
 void FullScreenWindow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    placePicture();
     ShowBrowserPicture();
     placeNotice();
 }
@@ -159,7 +185,8 @@ QSize TFormPreViews::ShownOwnSize() const
 {
     const QImage &image = Image1->picture().image;
     // A JPEG picture decoded at a smaller scale still has its file's size.
-    if (!image.isNull() && image.cacheKey() == shownDecode.imageKey && shownDecode.fullSize.isValid())
+    if (!image.isNull() && image.cacheKey() == shownDecode.imageKey
+        && shownDecode.fullSize.isValid())
         return shownDecode.fullSize;
     return image.size();
 }

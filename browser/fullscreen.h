@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class PictureControl;
+class PictureZoom;
 class QLabel;
 class QTimer;
 class TFormPreViews;
@@ -21,11 +22,12 @@ public:
     static constexpr int kPointerRestMs = 2000; // without movement, the pointer hides
 
     PictureControl *Image1 = nullptr;
+    PictureZoom *Zoom = nullptr; // zooming Image1; owned by it
     QLabel *Notice = nullptr; // a file the slideshow could not show
     QTimer *PointerTimer = nullptr;
 
     // Takes the browser's picture as it is, fitted to this window: never
-    // decoded again.
+    // decoded again. A zoom stays for the next frame of the same picture.
     void ShowBrowserPicture();
     void Tell(const QString &text);
     void PointerTimerTimer(); // the pointer rested long enough
@@ -47,8 +49,10 @@ private:
     void run(ViewCommand command);
     void pointerMoved();
     void placeNotice();
+    void placePicture(); // fitted, not zoomed
 
     TFormPreViews &browser;
     WheelSteps wheel;
     bool pointerHidden = false;
+    QString zoomedFile; // the browser's file when Image1 was zoomed
 };

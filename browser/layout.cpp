@@ -131,6 +131,8 @@ void TFormPreViews::SetViewMode(TForm1 *mainWindow, int mode)
 {
     LayoutReady = false;
     MainWindowHandle = mainWindow;
+    if (Image1->zoom())
+        ApplyPictureRect(); // a mode change ends the zoom
     if (!Nature1->isEnabled()) {
         // Leave the actual-size view.
         Nature1->setEnabled(true);

@@ -27,7 +27,8 @@ void TFormPreViews::Image1MouseDown(Qt::MouseButton button, Qt::KeyboardModifier
 
 void TFormPreViews::Image1MouseMove(Qt::KeyboardModifiers, int X, int Y)
 {
-    if (ModeSwitchPending || ListBox1->currentRow() < 0)
+    // A zoomed picture pans itself and keeps its scale in the status line.
+    if (ModeSwitchPending || ListBox1->currentRow() < 0 || Image1->zoom())
         return;
     // A file that cannot be looked up any more leaves the picture still.
     if (!ShowFileInfo(ListBox1->currentRow()))

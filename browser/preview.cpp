@@ -81,6 +81,7 @@ TFormPreViews::TFormPreViews(TForm1 *mainWindow, QWidget *parent)
     connect(Image1, &PictureControl::mouseReleased, this,
         [this](Qt::MouseButton button) { Image1MouseUp(button); });
     new PictureKeys(Image1, *this);
+    CreateZoom();
 
     createNavigator();
 
@@ -270,9 +271,8 @@ void TFormPreViews::FormCreate()
     // The filter chosen last; at a first start, or when the value is not one
     // of the entries, the entry that lists every picture.
     const int filter = mainForm->ReadSettingInt(QStringLiteral("filterindex"));
-    FilterComboBox1->setCurrentIndex(filter >= 0 && filter < FilterComboBox1->count()
-            ? filter
-            : everyPictureFilterEntry());
+    FilterComboBox1->setCurrentIndex(
+        filter >= 0 && filter < FilterComboBox1->count() ? filter : everyPictureFilterEntry());
     MarkJpegScale();
     ExifRotate1->setChecked(mainForm->ExifRotate);
     SavePictureDialog1.Upright = mainForm->ExifRotate;
@@ -303,6 +303,19 @@ void TFormPreViews::closeEvent(QCloseEvent *event)
 {
     FormClose();
     event->accept();
+}
+
+bool TFormPreViews::event(QEvent *event)
+{
+    // Moved to a screen of another pixel density: the slides are read again
+    // at its device pixels (the pictures follow at their next paint).
+    if (event->type() == QEvent::ScreenChangeInternal && LayoutReady) {
+        const qreal ratio = devicePixelRatioF();
+        if (ratio != slidesRatio && slidesShown() && ListBox1->currentRow() >= 0)
+            runGuarded([this] { ListBox1Click(this); });
+        slidesRatio = ratio;
+    }
+    return QWidget::event(event);
 }
 
 void TFormPreViews::contextMenuEvent(QContextMenuEvent *event)

@@ -33,6 +33,8 @@ class QAction;
 class QListWidget;
 class QMenu;
 class QTimer;
+class DetailDecode;
+class PictureZoom;
 class ReadAhead;
 class SlideDecodes;
 class TForm1;
@@ -128,6 +130,10 @@ public:
     SlideDecodes *slideDecodes = nullptr;
     // The next picture in the direction of the last step, decoded ahead.
     std::unique_ptr<ReadAhead> readAhead;
+    // Zooming Image1 with Ctrl+wheel and the zoom keys; owned by Image1.
+    PictureZoom *pictureZoom = nullptr;
+    // The photo on view at full size, for a zoom past the JPEG scale shown.
+    DetailDecode *detailDecode = nullptr;
     int readAheadDirection = 1; // 1 forward, 2 back
     // The picture alone on the whole screen while the user looks at it so.
     QPointer<FullScreenWindow> FullScreen;
@@ -185,6 +191,18 @@ public:
     // The picture in Image1 was read from the current file (turned or not):
     // only then may a command save, copy or turn it as that file's.
     bool showsCurrentFile() const;
+    // zoom.cpp
+    void CreateZoom();
+    // Where a zoomed picture may stand in Panel: beside the navigator, above
+    // the strip.
+    QRect ZoomRoom() const;
+    // Back to the fitted view, leaving the actual-size view as a step does.
+    void RefitPicture();
+    void TellZoom(); // "Масштаб N %" in the status line while zoomed
+    // `view`, showing the picture on view, is zoomed past the pixels it
+    // holds: the photo is decoded at full size to be drawn in its place.
+    void FetchDetail(PictureControl *view);
+    const QString &ShownPath() const { return shownFile; }
     // panning.cpp
     void Image1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int X, int Y);
     void Image1MouseMove(Qt::KeyboardModifiers shift, int X, int Y);
@@ -275,6 +293,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool event(QEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
@@ -325,6 +344,7 @@ private:
     bool showListedFile(int row);
 
     TForm1 *mainForm = nullptr;
+    qreal slidesRatio = 0; // the device pixel ratio the slides were read for
     int fullScreenFrom = 0; // ViewMode when full screen was entered
     int fullScreenPrevious = 0; // and PreviousViewMode
     // The photo Image1 shows as decoded from its file, at the scale in use.

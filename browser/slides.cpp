@@ -22,6 +22,13 @@ int smallestCover(int length, int step)
         return 1;
     return (length + step - 1) / step;
 }
+
+// A slide is read at the device pixels its place covers, so a HiDPI screen
+// shows it sharp; the place itself stays in logical pixels.
+QSize slidePixels(const QWidget &panel, QRect place)
+{
+    return (QSizeF(place.size()) * panel.devicePixelRatioF()).toSize();
+}
 } // namespace
 
 SlideReading TFormPreViews::slideReading() const
@@ -113,7 +120,7 @@ PictureControl *TFormPreViews::slideAt(int slot, ColorPanel *panel)
 void TFormPreViews::placeSlide(int slot, int file, ColorPanel *panel)
 {
     const QString path = FilePath(ListBox1->item(file)->text());
-    const QSize size = slotPlace(slot, panel).size();
+    const QSize size = slidePixels(*panel, slotPlace(slot, panel));
     std::optional<SlidePicture> decoded = slideDecodes->take(path, size);
     SlidePicture loaded = decoded ? std::move(*decoded) : loadSlide(path, size, slideReading());
     using Outcome = SlidePicture::Outcome;
@@ -163,7 +170,7 @@ bool TFormPreViews::slidePictureReady(ColorPanel *panel)
     const int file = BuildFileIndex;
     if (file < 0 || file >= ListBox1->count() || BuildSlot < 0 || BuildSlot >= kSlideSlots)
         return true; // the builder makes nothing here
-    const QSize size = slotPlace(BuildSlot, panel).size();
+    const QSize size = slidePixels(*panel, slotPlace(BuildSlot, panel));
     switch (slideDecodes->state(FilePath(ListBox1->item(file)->text()), size)) {
     case SlideDecodes::State::Ready:
         return true;

@@ -28,6 +28,7 @@ void TFormPreViews::Timer1Timer(QObject *)
         InfoClearTicks = 1;
         mainForm->StatusBar1->setPanelText(1, QString());
         TellPartlyShown(); // said for as long as such a picture is shown
+        TellZoom();
     }
     paceTimer();
 }

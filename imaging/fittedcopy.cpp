@@ -7,13 +7,16 @@
 namespace {
 // Qt's smooth downscale averages every source pixel a target pixel covers.
 // Colours are converted after it, so only the pixels drawn cost anything.
-QImage scaledDown(const QImage &source, QSize size)
+QImage scaledDown(const QImage &source, QRect region, QSize size, qreal dpr)
 {
-    QImage copy = size == source.size()
-        ? source.copy()
-        : source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage piece = region == source.rect() ? source : source.copy(region);
+    QImage copy = size == piece.size()
+        ? piece.copy()
+        : piece.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     copy.setColorSpace(source.colorSpace());
     convertToSrgb(copy);
+    // Drawn at the device pixels it was made for, never scaled again.
+    copy.setDevicePixelRatio(dpr);
     return copy;
 }
 
@@ -40,7 +43,7 @@ bool FittedCopy::wanted(const QImage &source, QSize size)
         && (shrinks(source, size) || needsSrgbConversion(source));
 }
 
-QImage FittedCopy::at(const QImage &source, QSize size)
+QImage FittedCopy::at(const QImage &source, QSize size, qreal dpr)
 {
     if (!wanted(source, size)) {
         if (!copy.isNull() || !pending.size.isEmpty())
@@ -48,14 +51,27 @@ QImage FittedCopy::at(const QImage &source, QSize size)
         return {};
     }
     // Not shrunk, a picture in another colour space is converted at its own size.
-    const Key key {source.cacheKey(), shrinks(source, size) ? size : source.size()};
+    return made(source,
+        {source.cacheKey(), source.rect(), shrinks(source, size) ? size : source.size(), dpr});
+}
+
+QImage FittedCopy::part(const QImage &source, QRect region, QSize size, qreal dpr)
+{
+    region &= source.rect();
+    if (region.isEmpty() || size.isEmpty())
+        return {};
+    return made(source, {source.cacheKey(), region, size, dpr});
+}
+
+QImage FittedCopy::made(const QImage &source, Key key)
+{
     if (madeFor == key)
         return copy;
     copy = QImage();
     madeFor = {};
-    if (qint64(source.width()) * source.height() <= kScaledAtOnce) {
+    if (qint64(key.region.width()) * key.region.height() <= kScaledAtOnce) {
         pending = {};
-        copy = scaledDown(source, size);
+        copy = scaledDown(source, key.region, key.size, key.dpr);
         madeFor = key;
         return copy;
     }
@@ -84,12 +100,12 @@ void FittedCopy::start(const QImage &source, Key key)
     pool->clear(); // a scale not yet begun is for a picture or size gone by
     pending = key;
     pool->start([this, picture = QImage(source), key]() mutable {
-        QImage made = scaledDown(picture, key.size);
+        QImage scaled = scaledDown(picture, key.region, key.size, key.dpr);
         // Let go of the picture now: its buffer is reused only once no one
         // else holds it.
         picture = QImage();
         QMetaObject::invokeMethod(
-            this, [this, key, made]() { deliver(key, made); }, Qt::QueuedConnection);
+            this, [this, key, scaled]() { deliver(key, scaled); }, Qt::QueuedConnection);
     });
 }
 

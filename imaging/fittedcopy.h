@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QObject>
+#include <QRect>
 #include <QSize>
 
 #include <memory>
@@ -28,10 +29,17 @@ public:
     // converted, so it wants a copy.
     static bool wanted(const QImage &source, QSize size);
 
-    // The copy of `source` for drawing at `size` when it is ready; otherwise
-    // a null image, and the copy is on its way unless `source` is not wanted at
-    // that size. A copy for another picture or size is let go.
-    QImage at(const QImage &source, QSize size);
+    // The copy of `source` for drawing at `size` device pixels when it is
+    // ready, marked with the device pixel ratio `dpr` it is drawn at;
+    // otherwise a null image, and the copy is on its way unless `source` is not
+    // wanted at that size. A copy for another picture or size is let go.
+    QImage at(const QImage &source, QSize size, qreal dpr = 1.0);
+    // The same for the part `region` of `source` (a zoomed picture's part in
+    // sight), averaged down to `size`, which the caller has found smaller.
+    QImage part(const QImage &source, QRect region, QSize size, qreal dpr);
+    // The region and size of the copy made or under way; empty for none.
+    QRect region() const { return pending.size.isEmpty() ? madeFor.region : pending.region; }
+    QSize size() const { return pending.size.isEmpty() ? madeFor.size : pending.size; }
     // Lets go of the copy and of any scaling not yet started.
     void forget();
 
@@ -43,9 +51,12 @@ signals:
 private:
     struct Key {
         qint64 source = 0;
+        QRect region;
         QSize size;
+        qreal dpr = 1.0;
         bool operator==(const Key &) const = default;
     };
+    QImage made(const QImage &source, Key key);
     void start(const QImage &source, Key key);
     void deliver(Key key, QImage copy);
 
