@@ -61,6 +61,10 @@ QRect TFormPreViews::ZoomRoom() const
 
 void TFormPreViews::RefitPicture()
 {
+    // An icon is never zoomed and keeps the place it was shown in; the
+    // fitted rectangle is a photo's.
+    if (Image1->picture().kind == Picture::Kind::Icon)
+        return;
     if (Image1->AutoSize) {
         // The actual-size view ends, as at a step.
         Nature1->setEnabled(true);
