@@ -82,8 +82,11 @@ void TFormPreViews::TellZoom()
     if (Image1->zoom())
         status.setPanelText(
             1, kZoomPrefix + QString::number(pictureZoom->percent()) + QStringLiteral(" %"));
-    else if (status.panelText(1).startsWith(kZoomPrefix))
+    else if (status.panelText(1).startsWith(kZoomPrefix)) {
         status.setPanelText(1, QString());
+        // The scale covered a damaged picture's notice; it is still so.
+        TellPartlyShown();
+    }
 }
 
 void TFormPreViews::FetchDetail(PictureControl *view)
