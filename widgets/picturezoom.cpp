@@ -2,6 +2,7 @@
 
 #include "widgets/picturecontrol.h"
 
+#include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -108,11 +109,17 @@ void PictureZoom::zoomTo(double scale, std::optional<QPointF> at)
     const QPointF anchor = at ? QPointF(picture->pos() - room.topLeft()) + *at
                               : QPointF(room.width() / 2.0, room.height() / 2.0);
     const qreal dpr = picture->devicePixelRatioF();
-    const ZoomView next
-        = zoomview::placed(zoomview::zoomedAt(*view, scale, anchor, dpr), photo, room.size(), dpr);
+    // Notches at one place zoom about the photo point first under it, even
+    // where the picture's edge kept it from staying there: over a corner, the
+    // corner stays in sight.
+    const bool sameRun = atRun && atRun->anchor == anchor && picture->zoom() == atRun->placed;
+    const ZoomView unplaced
+        = zoomview::zoomedAt(sameRun ? atRun->unplaced : *view, scale, anchor, dpr);
+    const ZoomView next = zoomview::placed(unplaced, photo, room.size(), dpr);
     if (!zoomed())
         picture->setGeometry(room);
     picture->setZoom(next, photo);
+    atRun = Run {anchor, unplaced, next};
 }
 
 void PictureZoom::pan(QPointF by)
@@ -128,6 +135,13 @@ void PictureZoom::pan(QPointF by)
 bool PictureZoom::key(const QKeyEvent *event)
 {
     const ZoomCommand command = zoomCommandFor(event->key(), event->modifiers());
+    if (command == ZoomCommand::Actual || command == ZoomCommand::Double) {
+        // Around the pointer when it is over the picture.
+        const QPointF pointer = picture->mapFromGlobal(QCursor::pos());
+        const bool over = picture->rect().contains(pointer.toPoint());
+        run(command, over ? std::optional<QPointF>(pointer) : std::nullopt);
+        return true;
+    }
     if (command != ZoomCommand::None) {
         run(command);
         return true;

@@ -27,7 +27,8 @@ enum class ZoomCommand {
 ZoomCommand zoomCommandFor(int key, Qt::KeyboardModifiers modifiers);
 
 // Zooming and panning one picture: by steps of √2 at the pointer with
-// Ctrl+wheel, at the room's centre with the keys; while zoomed a left-button
+// Ctrl+wheel, at the room's centre with + and −, and to 100 % or 200 % at the
+// pointer over the picture (else the centre) with 1 and 2; while zoomed a left-button
 // drag or an arrow key pans. Zoomed, the picture covers the room its owner
 // gives and draws its part in sight; back at the fitted view the owner lays
 // it out as before. Owned by the picture.
@@ -70,6 +71,12 @@ private:
     PictureControl *picture;
     Owner owner;
     double leastScale = 0; // 1/32 of the view the zoom started from
+    struct Run {
+        QPointF anchor;
+        ZoomView unplaced; // before it was kept from leaving a gap
+        ZoomView placed;
+    };
+    std::optional<Run> atRun; // the last zoom, for the next at the same place
     int pendingWheel = 0;
     std::optional<QPointF> dragFrom;
 };
