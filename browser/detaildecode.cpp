@@ -12,15 +12,16 @@ DetailDecode::~DetailDecode()
 }
 
 void DetailDecode::start(
-    const PictureFormat &format, const QString &path, bool upright, qint64 forImage)
+    const PictureFormat &format, const QString &path, bool upright, qint64 forImage, QImage buffer)
 {
     cancel();
     auto next = std::make_shared<Job>();
     next->forImage = forImage;
     job = next;
-    worker.start([this, next, &format, path, upright] {
+    worker.start([this, next, &format, path, upright, buffer = std::move(buffer)]() mutable {
         ViewDecode request;
         request.upright = upright;
+        request.into = &buffer;
         request.stop = &next->stop;
         std::optional<ViewPicture> picture;
         if (!next->stop)

@@ -21,8 +21,10 @@ public:
     // key); never for a decode that failed or was cancelled.
     std::function<void(qint64 forImage, ViewPicture picture)> done;
 
-    // Decodes `path`, a file of `format`, in place of any decode under way.
-    void start(const PictureFormat &format, const QString &path, bool upright, qint64 forImage);
+    // Decodes `path`, a file of `format`, in place of any decode under way,
+    // into `buffer` when its size fits.
+    void start(const PictureFormat &format, const QString &path, bool upright, qint64 forImage,
+        QImage buffer = {});
     // Whether a decode for `forImage` is under way.
     bool underWayFor(qint64 forImage) const { return job && job->forImage == forImage; }
     void cancel();

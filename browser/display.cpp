@@ -300,7 +300,11 @@ void TFormPreViews::setPictureCommandsEnabled(bool enabled)
 void TFormPreViews::ShowPicture(Picture picture)
 {
     detailDecode->cancel(); // the detail of the picture shown before is not wanted
+    QImage detail = Image1->detail();
     buffers.giveBack(Image1->setPicture(std::move(picture)).image);
+    // Dropped by the views along with their picture: its pixels are reused.
+    if (!detail.isNull())
+        buffers.giveBack(std::move(detail));
 }
 
 void TFormPreViews::FitPicture(int Width, int Height)

@@ -101,5 +101,7 @@ void TFormPreViews::FetchDetail(PictureControl *view)
     const PictureFormat *format = formatOfFile(shownFile);
     if (!format || !format->scaledDecoding)
         return;
-    detailDecode->start(*format, shownFile, mainForm->ExifRotate, image.cacheKey());
+    // A full-size buffer let go before saves the pages a new one costs.
+    detailDecode->start(*format, shownFile, mainForm->ExifRotate, image.cacheKey(),
+        buffers.take(shownDecode.fullSize, QImage::Format_RGB32));
 }
