@@ -12,6 +12,7 @@
 #include "widgets/zoomview.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QTest>
@@ -116,6 +117,8 @@ void TstZoom::init()
 {
     fixture = std::make_unique<BrowserFixture>();
     folder = std::make_unique<QTemporaryDir>();
+    // The pointer away from every window, so 1 and 2 zoom at the room's centre.
+    QCursor::setPos(-5000, -5000);
 }
 
 void TstZoom::cleanup()
