@@ -6,6 +6,7 @@
 // pixel ratio of 2, how close the fitted view comes to the photo averaged
 // exactly down to its device pixels.
 #include "benchsupport.h"
+#include "support/areaaverage.h"
 
 #include "app/main.h"
 #include "browser/preview.h"
@@ -167,67 +168,6 @@ bool showAtEighth(TFormPreViews &browser)
     waitUntilIdle(browser);
     QTest::qWait(200);
     return !browser.Image1->zoom() && browser.Image1->detail().isNull();
-}
-
-// `source` averaged down to `size` exactly: each pixel of the result is the
-// mean of the source area it covers, partly covered pixels weighed by the
-// share they give, summed in double precision and rounded once.
-QImage areaAverage(const QImage &source, QSize size)
-{
-    struct Span {
-        int first = 0;
-        std::vector<double> weights;
-    };
-    const auto spans = [](int from, int to) {
-        const double step = double(from) / to;
-        std::vector<Span> result(std::size_t(to), Span {});
-        for (int i = 0; i < to; ++i) {
-            const double begin = i * step;
-            const double end = (i + 1) * step;
-            Span &span = result[std::size_t(i)];
-            span.first = int(std::floor(begin));
-            for (int k = span.first; k < from && k < end; ++k)
-                span.weights.push_back(std::min(end, k + 1.0) - std::max(begin, double(k)));
-        }
-        return result;
-    };
-    const std::vector<Span> columns = spans(source.width(), size.width());
-    const std::vector<Span> rows = spans(source.height(), size.height());
-    const double area = double(source.width()) / size.width() * source.height() / size.height();
-    const QImage pixels = source.convertToFormat(QImage::Format_RGB32);
-    QImage result(size, QImage::Format_RGB32);
-    std::vector<double> across(std::size_t(size.width()) * 3);
-    std::vector<double> sum(across.size());
-    for (int y = 0; y < size.height(); ++y) {
-        const Span &row = rows[std::size_t(y)];
-        std::fill(sum.begin(), sum.end(), 0.0);
-        for (std::size_t r = 0; r < row.weights.size(); ++r) {
-            const auto *line
-                = reinterpret_cast<const QRgb *>(pixels.constScanLine(row.first + int(r)));
-            for (int x = 0; x < size.width(); ++x) {
-                const Span &column = columns[std::size_t(x)];
-                double red = 0, green = 0, blue = 0;
-                for (std::size_t c = 0; c < column.weights.size(); ++c) {
-                    const QRgb pixel = line[column.first + int(c)];
-                    red += column.weights[c] * qRed(pixel);
-                    green += column.weights[c] * qGreen(pixel);
-                    blue += column.weights[c] * qBlue(pixel);
-                }
-                double *out = &sum[std::size_t(x) * 3];
-                out[0] += row.weights[r] * red;
-                out[1] += row.weights[r] * green;
-                out[2] += row.weights[r] * blue;
-            }
-        }
-        auto *line = reinterpret_cast<QRgb *>(result.scanLine(y));
-        for (int x = 0; x < size.width(); ++x) {
-            const double *out = &sum[std::size_t(x) * 3];
-            const auto channel
-                = [&](double value) { return std::clamp(int(std::lround(value / area)), 0, 255); };
-            line[x] = qRgb(channel(out[0]), channel(out[1]), channel(out[2]));
-        }
-    }
-    return result;
 }
 
 double psnr(const QImage &a, const QImage &b)

@@ -1,5 +1,6 @@
 #include "support/areaaverage.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -91,4 +92,43 @@ double psnr(const QImage &drawn, const std::vector<double> &reference)
     }
     const double mse = squares / (3.0 * rgb.width() * rgb.height());
     return 10.0 * std::log10(255.0 * 255.0 / mse);
+}
+
+QImage areaAverage(const QImage &source, QSize size)
+{
+    const auto columns = boxSpans(source.width(), size.width());
+    const auto rows = boxSpans(source.height(), size.height());
+    const QImage pixels = source.convertToFormat(QImage::Format_RGB32);
+    QImage result(size, QImage::Format_RGB32);
+    std::vector<double> sum(std::size_t(size.width()) * 3);
+    for (int y = 0; y < size.height(); ++y) {
+        const Span &row = rows[std::size_t(y)];
+        std::fill(sum.begin(), sum.end(), 0.0);
+        for (std::size_t r = 0; r < row.weights.size(); ++r) {
+            const auto *line
+                = reinterpret_cast<const QRgb *>(pixels.constScanLine(row.first + int(r)));
+            for (int x = 0; x < size.width(); ++x) {
+                const Span &column = columns[std::size_t(x)];
+                double red = 0, green = 0, blue = 0;
+                for (std::size_t c = 0; c < column.weights.size(); ++c) {
+                    const QRgb pixel = line[column.first + int(c)];
+                    red += column.weights[c] * qRed(pixel);
+                    green += column.weights[c] * qGreen(pixel);
+                    blue += column.weights[c] * qBlue(pixel);
+                }
+                double *out = &sum[std::size_t(x) * 3];
+                out[0] += row.weights[r] * red;
+                out[1] += row.weights[r] * green;
+                out[2] += row.weights[r] * blue;
+            }
+        }
+        auto *line = reinterpret_cast<QRgb *>(result.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            const double *out = &sum[std::size_t(x) * 3];
+            const auto channel
+                = [](double value) { return std::clamp(int(std::lround(value)), 0, 255); };
+            line[x] = qRgb(channel(out[0]), channel(out[1]), channel(out[2]));
+        }
+    }
+    return result;
 }

@@ -15,6 +15,11 @@ QImage zonePlate(QSize size);
 // pixels in part. Row by row.
 std::vector<double> boxDownscale(const QImage &source, QSize size);
 
+// `source` averaged down to `size` exactly, every channel: each pixel of the
+// result is the mean of the source area it covers, partly covered pixels
+// weighed by the share they give, summed in double precision and rounded once.
+QImage areaAverage(const QImage &source, QSize size);
+
 // Peak signal-to-noise ratio of every channel of `drawn` against a grey
 // reference of its size, in decibels.
 double psnr(const QImage &drawn, const std::vector<double> &reference);
