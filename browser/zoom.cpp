@@ -70,8 +70,7 @@ void TFormPreViews::RefitPicture()
         Nature1->setEnabled(true);
         Image1->Stretch = true;
         Image1->AutoSize = false;
-        const Picture &shown = Image1->picture();
-        setTurnCommandsEnabled(showsCurrentFile() && shown.kind != Picture::Kind::Icon);
+        setTurnCommandsEnabled(showsCurrentFile());
     }
     ApplyPictureRect();
 }
