@@ -35,6 +35,8 @@ private slots:
     void plainWheelStillSteps();
     void keysZoom_data();
     void keysZoom();
+    void oneAndTwoZoomAtThePointerOverThePicture_data();
+    void oneAndTwoZoomAtThePointerOverThePicture();
     void plusAndMinusStepFromTheFittedView_data();
     void plusAndMinusStepFromTheFittedView();
     void keysWhileZoomed_data();
@@ -236,6 +238,36 @@ void TstZoom::plainWheelStillSteps()
     QVERIFY(browser.showsCurrentFile());
     QVERIFY(!browser.Image1->zoom());
     QCOMPARE(browser.Image1->geometry(), fitted(browser));
+}
+
+void TstZoom::oneAndTwoZoomAtThePointerOverThePicture_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("percent");
+    QTest::newRow("1") << int(Qt::Key_1) << 100;
+    QTest::newRow("2") << int(Qt::Key_2) << 200;
+}
+
+void TstZoom::oneAndTwoZoomAtThePointerOverThePicture()
+{
+    QFETCH(int, key);
+    QFETCH(int, percent);
+    TFormPreViews &browser = openBrowser();
+    const QRect room = browser.ZoomRoom();
+    const QSize photo = room.size() * 4;
+    openFolder(jpegs({photo}));
+    PictureControl *picture = browser.Image1;
+    picture->setFocus();
+    // Over the picture, away from its centre and its edges, on a whole pixel
+    // as a pointer is.
+    const QRect place = fitted(browser);
+    const QPointF at(place.x() + place.width() * 7 / 10, place.y() + place.height() * 3 / 10);
+    const QPointF under = photoPointAt(*picture, room, photo, at);
+    QCursor::setPos(picture->parentWidget()->mapToGlobal(at.toPoint()));
+    QTest::keyClick(picture, Qt::Key(key));
+    QCOMPARE(browser.pictureZoom->percent(), percent);
+    const QPointF now = drawnAt(*picture, room, photo, under);
+    QVERIFY2(near(now, at, 1.0), qPrintable(text(now) + " for " + text(at)));
 }
 
 void TstZoom::keysZoom_data()
