@@ -10,6 +10,7 @@
 # which writes the tests' HEIF files and the fuzzer's seeds.
 # libjxl-dev reads JPEG XL; libjxl-tools gives cjxl, which writes the tests'
 # JPEG XL files and the fuzzer's seeds.
+# libexiv2-dev reads the camera's data of a photo.
 # qt6-translations-l10n gives the standard dialogs their Russian texts.
 # qt6-image-formats-plugins holds Qt's TIFF and WebP readers, which show
 # those files (PNG and GIF are read by Qt itself). The
@@ -22,6 +23,7 @@ cd "$(dirname "$0")/.."
 packages=(cmake g++ make qt6-base-dev libgl-dev libjpeg62-turbo-dev
           libturbojpeg0-dev zlib1g-dev libraw-dev pkgconf
           libheif-dev libheif-examples libjxl-dev libjxl-tools libseccomp-dev
+          libexiv2-dev
           qt6-translations-l10n qt6-image-formats-plugins
           xvfb xauth x11-apps x11-utils fonts-dejavu-core
           desktop-file-utils appstream dpkg-dev file
