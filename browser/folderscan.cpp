@@ -2,6 +2,7 @@
 #include "browser/preview.h"
 
 #include "app/main.h"
+#include "browser/folderwatch.h"
 #include "imaging/pictureformat.h"
 #include "system/atomicwrite.h"
 #include "system/filenames.h"
@@ -14,23 +15,28 @@
 #include <algorithm>
 
 namespace {
-// Letter case ignored; ties in the case-sensitive order, so the list is stable.
-bool listedBefore(const QString &a, const QString &b)
-{
-    const int folded = QString::compare(a, b, Qt::CaseInsensitive);
-    return folded != 0 ? folded < 0 : QString::compare(a, b, Qt::CaseSensitive) < 0;
-}
-
 QString slotName(int slot)
 {
     return QStringLiteral("namedir%1").arg(slot, 2, 10, QLatin1Char('0'));
 }
 } // namespace
 
-// Regular files only (links followed); empty files and folders never qualify.
+// Letter case ignored; ties in the case-sensitive order, so the list is stable.
+bool TFormPreViews::listedBefore(const QString &a, const QString &b)
+{
+    const int folded = QString::compare(a, b, Qt::CaseInsensitive);
+    return folded != 0 ? folded < 0 : QString::compare(a, b, Qt::CaseSensitive) < 0;
+}
+
 bool TFormPreViews::ListsFile(const QFileInfo &entry, int filterIndex)
 {
-    return entry.isFile() && entry.size() != 0 && filterAdmits(filterIndex, entry.fileName());
+    return ListsFile(entry.fileName(), entry.size(), entry.isFile(), filterIndex);
+}
+
+// Regular files only (links followed); empty files and folders never qualify.
+bool TFormPreViews::ListsFile(const QString &name, qint64 size, bool regular, int filterIndex)
+{
+    return regular && size != 0 && filterAdmits(filterIndex, name);
 }
 
 QString TFormPreViews::FolderText() const
@@ -48,11 +54,17 @@ void TFormPreViews::ScanFolder()
     const QFileInfoList entries
         = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
     const int filterIndex = FilterComboBox1->currentIndex();
+    // What the scan read is what the folder's watch starts from.
+    std::vector<FolderEntry> read;
+    read.reserve(size_t(entries.size()));
     for (const QFileInfo &entry : entries) {
-        if (ListsFile(entry, filterIndex))
-            names << entry.fileName();
+        FolderEntry known {entry.fileName(), entry.size(), FolderEntry::kUnknown, entry.isFile()};
+        if (ListsFile(known.name, known.size, known.regular, filterIndex))
+            names << known.name;
+        read.push_back(std::move(known));
     }
-    std::sort(names.begin(), names.end(), listedBefore);
+    std::sort(names.begin(), names.end(),
+        [this](const QString &a, const QString &b) { return listOrder(a, b); });
 
     const QSignalBlocker quiet(ListBox1);
     ListBox1->clear();
@@ -60,6 +72,7 @@ void TFormPreViews::ScanFolder()
     ListBox1->setCurrentRow(-1);
     if (!names.isEmpty())
         recordInHistory(folder);
+    followFolder(folder, std::move(read));
 }
 
 void TFormPreViews::recordInHistory(const QString &folder)

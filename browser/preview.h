@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class ColorPanel;
 class DriveBox;
@@ -34,6 +35,8 @@ class QListWidget;
 class QMenu;
 class QTimer;
 class DetailDecode;
+class FolderWatch;
+struct FolderEntry;
 class PictureZoom;
 class ReadAhead;
 class SlideDecodes;
@@ -174,6 +177,18 @@ public:
     // Whether the scan lists `entry` under the filter entry `filterIndex`
     // (0 admits every picture kind).
     static bool ListsFile(const QFileInfo &entry, int filterIndex);
+    // The same for a file known by its name, size and whether it is a
+    // regular file (links followed).
+    static bool ListsFile(const QString &name, qint64 size, bool regular, int filterIndex);
+    // The list's order by name: letter case ignored, ties in the
+    // case-sensitive order.
+    static bool listedBefore(const QString &a, const QString &b);
+    // The order of the file list, for the scan and for every file listed
+    // later: whether `a` is listed before `b`.
+    std::function<bool(const QString &a, const QString &b)> listOrder = listedBefore;
+    // Follows the folder shown, so files other programs add, remove or
+    // rename there are listed without a scan; made by the first scan.
+    FolderWatch *folderWatch = nullptr;
     // display.cpp
     void ListBox1Click(QObject *sender);
     void FitPicture(int Width, int Height);
@@ -342,6 +357,16 @@ private:
     // Selects and shows the listed file at `row` (clamped to the list); false
     // when the list is empty and the view was emptied.
     bool showListedFile(int row);
+    // folderfollow.cpp
+    // The folder just scanned is followed from the files the scan read.
+    void followFolder(const QString &folder, std::vector<FolderEntry> listed);
+    // The folder watch saw files change: the list takes the difference.
+    void takeFolderChanges(const std::vector<FolderEntry> &changed, const QStringList &removed);
+    void applyFolderChanges(); // a slice of the changes taken, then the rest later
+    void folderGone(); // the folder shown was removed: nothing is listed
+    int listedRow(const QString &name) const; // where `name` stands or would stand
+    struct FolderChanges;
+    std::shared_ptr<FolderChanges> folderChanges; // taken, not yet applied
 
     TForm1 *mainForm = nullptr;
     qreal slidesRatio = 0; // the device pixel ratio the slides were read for
