@@ -74,8 +74,8 @@ public:
     QAction *FullScreen1 = nullptr, *N15 = nullptr; // "Во весь экран" and a separator
     QMenu *N11 = nullptr;
     QAction *N21 = nullptr, *Tuda1 = nullptr, *Suda1 = nullptr, *N14 = nullptr, *Initial = nullptr,
-            *Left1 = nullptr, *Right1 = nullptr, *Turn = nullptr, *JPG1 = nullptr,
-            *FullSize1 = nullptr, *HalfSize1 = nullptr, *QuarterSize1 = nullptr,
+            *Left1 = nullptr, *Right1 = nullptr, *Turn = nullptr, *Properties1 = nullptr,
+            *JPG1 = nullptr, *FullSize1 = nullptr, *HalfSize1 = nullptr, *QuarterSize1 = nullptr,
             *EighthSize11 = nullptr;
     QAction *N8 = nullptr;
     QMenu *Help1 = nullptr;
@@ -132,6 +132,7 @@ public:
     void Left1Click(QObject *sender);
     void Right1Click(QObject *sender);
     void TurnClick(QObject *sender);
+    void Properties1Click(QObject *sender); // "Свойства" of the current file
     void FullSize1Click(QObject *sender);
     void HalfSize1Click(QObject *sender);
     void QuarterSize1Click(QObject *sender);

@@ -279,6 +279,7 @@ void TForm1::createMenus()
     Left1 = addItem(N11, QStringLiteral("Влево на 90 градусов"), &TForm1::Left1Click);
     Right1 = addItem(N11, QStringLiteral("Вправо на 90 градусов"), &TForm1::Right1Click);
     Turn = addItem(N11, QStringLiteral("На 180 градусов"), &TForm1::TurnClick);
+    Properties1 = addItem(N11, QStringLiteral("Свойства"), &TForm1::Properties1Click);
     JPG1 = addTitle(N11, QStringLiteral("==== Комрессия JPG файлов: ===="));
     FullSize1 = addItem(N11, QStringLiteral("Без компрессии"), &TForm1::FullSize1Click);
     HalfSize1 = addItem(N11, QStringLiteral("1/2"), &TForm1::HalfSize1Click);
@@ -327,5 +328,7 @@ void TForm1::assignShortcuts()
     key(Left1, Qt::ALT | Qt::Key_Right);
     key(Initial, Qt::ALT | Qt::Key_Up);
     key(FullScreen1, Qt::Key_F11);
+    Properties1->setShortcuts(
+        {QKeySequence(Qt::ALT | Qt::Key_Return), QKeySequence(Qt::ALT | Qt::Key_Enter)});
     key(Open1, Qt::CTRL | Qt::Key_O);
 }

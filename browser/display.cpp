@@ -4,6 +4,7 @@
 
 #include "app/main.h"
 #include "browser/detaildecode.h"
+#include "browser/fullscreen.h"
 #include "browser/readahead.h"
 #include "browser/slidedecodes.h"
 #include "dialogs/dialogs.h"
@@ -19,6 +20,7 @@
 
 #include <QAction>
 #include <QListWidget>
+#include <QScopeGuard>
 #include <QTimer>
 
 namespace {
@@ -79,6 +81,12 @@ void TFormPreViews::ListBox1Click(QObject *sender)
 {
     // Whatever it shows next, the animation shown before ends here.
     stopAnimation();
+    // An open "Свойства" and full screen's line follow the file, shown or refused.
+    const auto followed = qScopeGuard([this] {
+        ShowProperties();
+        if (FullScreen)
+            FullScreen->ShowInfoLine();
+    });
     const int current = ListBox1->currentRow();
     if (current < 0)
         return;

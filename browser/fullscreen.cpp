@@ -2,6 +2,8 @@
 #include "browser/fullscreen.h"
 
 #include "app/main.h"
+#include "browser/photoinforeads.h"
+#include "browser/photoproperties.h"
 #include "browser/preview.h"
 #include "dialogs/guarded.h"
 #include "widgets/picturecontrol.h"
@@ -48,6 +50,10 @@ FullScreenWindow::FullScreenWindow(TFormPreViews &browser)
 
     Notice = new QLabel(this);
     Notice->hide();
+    InfoLine = new QLabel(this);
+    InfoLine->setAlignment(Qt::AlignCenter);
+    InfoLine->hide();
+    infoReads = new PhotoInfoReads(this);
 
     PointerTimer = new QTimer(this);
     PointerTimer->setSingleShot(true);
@@ -90,8 +96,37 @@ void FullScreenWindow::ShowBrowserPicture()
     Image1->setPicture(shown);
     if (!sameZoom)
         placePicture();
+    ShowInfoLine();
     if (!shown.isEmpty())
         Notice->hide();
+}
+
+void FullScreenWindow::ShowInfoLine()
+{
+    const QString path = browser.ShownPath();
+    if (!browser.FullScreenInfoOn() || path.isEmpty()) {
+        infoReads->cancel();
+        infoFile.clear();
+        InfoLine->hide();
+        return;
+    }
+    if (path == infoFile)
+        return; // read, or being read
+    infoFile = path;
+    InfoLine->hide(); // the line of the picture before is not this one's
+    infoReads->read(path, [this](std::optional<PhotoInfo> info) {
+        const QString line = info ? photoInfoLine(*info) : QString();
+        InfoLine->setText(line);
+        InfoLine->setVisible(!line.isEmpty());
+        placeInfoLine();
+    });
+}
+
+void FullScreenWindow::placeInfoLine()
+{
+    InfoLine->adjustSize();
+    InfoLine->setGeometry(0, height() - InfoLine->height() - 8, width(), InfoLine->height());
+    InfoLine->raise();
 }
 
 void FullScreenWindow::Tell(const QString &text)
@@ -134,6 +169,12 @@ void FullScreenWindow::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    if (event->key() == Qt::Key_I && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        event->accept();
+        browser.SetFullScreenInfo(!browser.FullScreenInfoOn());
+        ShowInfoLine();
+        return;
+    }
     const ViewCommand command = viewCommandFor(event->key(), event->modifiers());
     if (command == ViewCommand::None) {
         QWidget::keyPressEvent(event);
@@ -172,6 +213,7 @@ void FullScreenWindow::resizeEvent(QResizeEvent *event)
     placePicture();
     ShowBrowserPicture();
     placeNotice();
+    placeInfoLine();
 }
 
 void FullScreenWindow::closeEvent(QCloseEvent *event)

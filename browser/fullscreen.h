@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class PhotoInfoReads;
 class PictureControl;
 class PictureZoom;
 class QLabel;
@@ -24,12 +25,16 @@ public:
     PictureControl *Image1 = nullptr;
     PictureZoom *Zoom = nullptr; // zooming Image1; owned by it
     QLabel *Notice = nullptr; // a file the slideshow could not show
+    // Date taken, camera and exposure of the picture, while the key I has it on.
+    QLabel *InfoLine = nullptr;
     QTimer *PointerTimer = nullptr;
 
     // Takes the browser's picture as it is, fitted to this window: never
     // decoded again. A zoom stays for the next frame of the same picture.
     void ShowBrowserPicture();
     void Tell(const QString &text);
+    // The information line of the browser's file, when the key I has it on.
+    void ShowInfoLine();
     void PointerTimerTimer(); // the pointer rested long enough
     bool PointerHidden() const { return pointerHidden; }
 
@@ -50,9 +55,12 @@ private:
     void pointerMoved();
     void placeNotice();
     void placePicture(); // fitted, not zoomed
+    void placeInfoLine();
 
     TFormPreViews &browser;
     WheelSteps wheel;
     bool pointerHidden = false;
     QString zoomedFile; // the browser's file when Image1 was zoomed
+    PhotoInfoReads *infoReads = nullptr;
+    QString infoFile; // the file InfoLine is, or is being, read for
 };

@@ -189,6 +189,7 @@ void TFormPreViews::createPopupMenu()
     Turn1 = addItem(QStringLiteral("Повернуть на 180 градусов"), 0, &TFormPreViews::Turn1Click);
     InitialPlace = addItem(
         QStringLiteral("Вернуть в исходное положение"), 0, &TFormPreViews::InitialPlaceClick);
+    Properties1 = addItem(QStringLiteral("Свойства"), 0, &TFormPreViews::Properties1Click);
     N3 = PopupMenu1->addSeparator();
     Max1 = addItem(QStringLiteral("Широкая панель навигатора"), 1, &TFormPreViews::Max1Click);
     Min1 = addItem(QStringLiteral("Узкая панель навигатора"), 2, &TFormPreViews::Max1Click);
@@ -254,6 +255,8 @@ void TFormPreViews::assignShortcuts()
     key(Save2, Qt::CTRL | Qt::Key_A);
     key(Delete1, Qt::CTRL | Qt::Key_Delete);
     key(FullScreen1, Qt::Key_F11);
+    Properties1->setShortcuts(
+        {QKeySequence(Qt::ALT | Qt::Key_Return), QKeySequence(Qt::ALT | Qt::Key_Enter)});
 }
 
 void TFormPreViews::FormCreate()

@@ -37,7 +37,9 @@ class QTimer;
 class DetailDecode;
 class FolderWatch;
 struct FolderEntry;
+class PhotoInfoReads;
 class PictureZoom;
+class PropertiesWindow;
 class ReadAhead;
 class SlideDecodes;
 class TForm1;
@@ -77,6 +79,7 @@ public:
             *CopyClip1 = nullptr, *Save1 = nullptr, *Save2 = nullptr, *Delete1 = nullptr,
             *ExifRotate1 = nullptr;
     QAction *FullScreen1 = nullptr; // "Во весь экран"
+    QAction *Properties1 = nullptr; // "Свойства"
 
     // State.
     TForm1 *MainWindowHandle = nullptr; // told when this window closes
@@ -206,6 +209,13 @@ public:
     // The picture in Image1 was read from the current file (turned or not):
     // only then may a command save, copy or turn it as that file's.
     bool showsCurrentFile() const;
+    // properties.cpp
+    // Opens "Свойства" on the current file, or brings it to the front.
+    void Properties1Click(QObject *sender);
+    void ShowProperties(); // the open window follows the current file
+    // The line of date taken, camera and exposure in full screen (key I).
+    bool FullScreenInfoOn() const;
+    void SetFullScreenInfo(bool on);
     // zoom.cpp
     void CreateZoom();
     // Where a zoomed picture may stand in Panel: beside the navigator, above
@@ -370,6 +380,8 @@ private:
 
     TForm1 *mainForm = nullptr;
     qreal slidesRatio = 0; // the device pixel ratio the slides were read for
+    QPointer<PropertiesWindow> propertiesWindow; // made when first asked for
+    PhotoInfoReads *propertiesReads = nullptr; // its file's data, read on a worker
     int fullScreenFrom = 0; // ViewMode when full screen was entered
     int fullScreenPrevious = 0; // and PreviousViewMode
     // The photo Image1 shows as decoded from its file, at the scale in use.

@@ -1,0 +1,48 @@
+#include "widgets/propertieswindow.h"
+
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+PropertiesWindow::PropertiesWindow(QWidget *parent) : QWidget(parent, Qt::Window)
+{
+    setWindowTitle(QStringLiteral("Свойства"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(scroll);
+    auto *inside = new QWidget(scroll);
+    content = new QVBoxLayout(inside);
+    scroll->setWidget(inside);
+    resize(420, 560);
+}
+
+void PropertiesWindow::setGroups(const QList<PropertyGroup> &groups)
+{
+    if (groups == shown)
+        return; // a step to the same data keeps a selection the user made
+    shown = groups;
+    while (QLayoutItem *item = content->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (const PropertyGroup &group : groups) {
+        auto *box = new QGroupBox(group.title);
+        auto *form = new QFormLayout(box);
+        for (const auto &[name, value] : group.rows) {
+            auto *text = new QLabel(value);
+            // Selected with the mouse or the keyboard, copied with Ctrl+C or
+            // the label's own menu.
+            text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+            text->setTextFormat(Qt::PlainText);
+            text->setWordWrap(true);
+            form->addRow(name, text);
+        }
+        content->addWidget(box);
+    }
+    content->addStretch(1);
+}
