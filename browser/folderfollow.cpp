@@ -19,8 +19,8 @@
 namespace {
 // The window's thread gives a slice of changes about this long, then
 // handles its other events before the next.
-constexpr qint64 kSliceNs = 2000000;
-constexpr int kBatch = 256;
+constexpr qint64 kSliceNs = 1000000;
+constexpr int kBatch = 64;
 constexpr int kStripSlots = 15;
 } // namespace
 
