@@ -72,6 +72,9 @@ public:
             *Filter = nullptr, *Filepanel = nullptr, *Pause1 = nullptr, *N7 = nullptr,
             *ExifRotate1 = nullptr, *ThumbCache1 = nullptr;
     QAction *FullScreen1 = nullptr, *N15 = nullptr; // "Во весь экран" and a separator
+    QMenu *SortMenu = nullptr; // "Сортировка"
+    QAction *SortByName1 = nullptr, *SortByDate1 = nullptr, *SortByTime1 = nullptr,
+            *SortBySize1 = nullptr, *SortReverse1 = nullptr;
     QMenu *N11 = nullptr;
     QAction *N21 = nullptr, *Tuda1 = nullptr, *Suda1 = nullptr, *N14 = nullptr, *Initial = nullptr,
             *Left1 = nullptr, *Right1 = nullptr, *Turn = nullptr, *Properties1 = nullptr,
@@ -92,6 +95,10 @@ public:
     bool CloseRequested = false; // the settings could not be read: the program ends
     bool ExifRotate = true; // JPEGs are shown upright by their EXIF Orientation ("exifrotate")
     bool ThumbCache = true; // slides read and write the desktop's shared thumbnails ("thumbcache")
+    // The file list's order ("sortorder"): kSortBy* plus kSortReversed.
+    int SortOrder = 0;
+    static constexpr int kSortByName = 0, kSortByDateTaken = 1, kSortByModified = 2,
+                         kSortBySize = 3, kSortReversed = 16;
     // Makes the key that each settings operation opens afresh; tests put one
     // here that gives up on a held lock sooner.
     std::function<std::unique_ptr<SettingsKey>()> SettingsKeyMaker
@@ -171,6 +178,11 @@ public:
     void ExifRotate1Click(QObject *sender);
     void SetExifRotate(bool on); // stores it, checks both windows' items, shows anew
     void MarkExifRotate(); // check marks of both windows' items
+    // main_sortorder.cpp
+    void SortClick(QObject *sender); // one of the "Сортировка" items
+    void SetSortOrder(int order); // stores it, checks the items, orders the list anew
+    void MarkSortOrder();
+    static bool ValidSortOrder(qint32 order);
     // main_thumbnails.cpp
     void ThumbCache1Click(QObject *sender);
     void SetThumbCache(bool on); // stores it and checks the item

@@ -267,6 +267,16 @@ void TForm1::createMenus()
     ThumbCache1 = addItem(N2, QStringLiteral("Сохранять эскизы"), &TForm1::ThumbCache1Click);
     ThumbCache1->setCheckable(true);
     ThumbCache1->setChecked(ThumbCache);
+    SortMenu = N2->addMenu(QStringLiteral("Сортировка"));
+    SortByName1 = addItem(SortMenu, QStringLiteral("По имени"), &TForm1::SortClick);
+    SortByDate1 = addItem(SortMenu, QStringLiteral("По дате съёмки"), &TForm1::SortClick);
+    SortByTime1 = addItem(SortMenu, QStringLiteral("По времени изменения"), &TForm1::SortClick);
+    SortBySize1 = addItem(SortMenu, QStringLiteral("По размеру"), &TForm1::SortClick);
+    SortMenu->addSeparator();
+    SortReverse1 = addItem(SortMenu, QStringLiteral("В обратном порядке"), &TForm1::SortClick);
+    for (QAction *item : {SortByName1, SortByDate1, SortByTime1, SortBySize1, SortReverse1})
+        item->setCheckable(true);
+    MarkSortOrder();
     N15 = N2->addSeparator();
     FullScreen1 = addItem(N2, QStringLiteral("Во весь экран"), &TForm1::FullScreen1Click);
 

@@ -232,6 +232,13 @@ void TForm1::applyStoredSettings(const SettingValues &stored)
     ThumbCache
         = !thumbCache || thumbCache->kind != SettingValue::Kind::DWord || thumbCache->number != 0;
     ThumbCache1->setChecked(ThumbCache);
+    // Missing or of no known order: by name.
+    const auto sortOrder = stored.value(QStringLiteral("sortorder"));
+    SortOrder = sortOrder && sortOrder->kind == SettingValue::Kind::DWord
+            && ValidSortOrder(qint32(sortOrder->number))
+        ? int(sortOrder->number)
+        : kSortByName;
+    MarkSortOrder();
 
     SpeedButton3->setDownState(get("down1") != 0);
     Panel->setColor(get("buttonpanel"));

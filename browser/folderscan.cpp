@@ -63,6 +63,7 @@ void TFormPreViews::ScanFolder()
             names << known.name;
         read.push_back(std::move(known));
     }
+    keysForScan(entries);
     std::sort(names.begin(), names.end(),
         [this](const QString &a, const QString &b) { return listOrder(a, b); });
 
@@ -73,6 +74,8 @@ void TFormPreViews::ScanFolder()
     if (!names.isEmpty())
         recordInHistory(folder);
     followFolder(folder, std::move(read));
+    if (keysPending)
+        readSortKeys();
 }
 
 void TFormPreViews::recordInHistory(const QString &folder)

@@ -262,6 +262,7 @@ void TFormPreViews::assignShortcuts()
 void TFormPreViews::FormCreate()
 {
     assignShortcuts();
+    createSortOrder();
     JpegScale = mainForm->ReadSettingInt(QStringLiteral("compres"));
     Panel1->setColor(mainForm->ReadSettingInt(QStringLiteral("navpancolor")));
     Panel->setColor(mainForm->ReadSettingInt(QStringLiteral("panelphoto")));

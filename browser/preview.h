@@ -12,6 +12,7 @@
 #include <QPointer>
 
 #include <QDateTime>
+#include <QHash>
 #include <QImage>
 #include <QWidget>
 
@@ -41,6 +42,7 @@ class PhotoInfoReads;
 class PictureZoom;
 class PropertiesWindow;
 class ReadAhead;
+class SortKeys;
 class SlideDecodes;
 class TForm1;
 enum class ViewCommand;
@@ -192,6 +194,10 @@ public:
     // Follows the folder shown, so files other programs add, remove or
     // rename there are listed without a scan; made by the first scan.
     FolderWatch *folderWatch = nullptr;
+    // sortorder.cpp
+    // The main window's "Сортировка" changed: the list takes the new order,
+    // the selected file staying selected.
+    void SortOrderChanged();
     // display.cpp
     void ListBox1Click(QObject *sender);
     void FitPicture(int Width, int Height);
@@ -364,6 +370,14 @@ private:
     void stepPanorama(int direction, int from);
     // folderscan.cpp
     void recordInHistory(const QString &folder);
+    // sortorder.cpp
+    void createSortOrder(); // the list order that follows the main window's
+    bool orderedBefore(const QString &a, const QString &b);
+    qint64 sortKeyOfListed(const QString &name); // read now for a file listed since
+    void keysForScan(const QList<QFileInfo> &entries); // before the scan sorts its names
+    void readSortKeys(); // of every listed file, on workers, then the list is ordered once
+    void readAddedDates();
+    void resortList(); // in listOrder, keeping the selection; the slides follow
     // Selects and shows the listed file at `row` (clamped to the list); false
     // when the list is empty and the view was emptied.
     bool showListedFile(int row);
@@ -379,6 +393,13 @@ private:
     std::shared_ptr<FolderChanges> folderChanges; // taken, not yet applied
 
     TForm1 *mainForm = nullptr;
+    // Sort keys of the listed files for the order chosen (a time or a size);
+    // while keysPending they are being read and the list stays by name.
+    QHash<QString, qint64> listKeys;
+    bool keysPending = false;
+    SortKeys *sortKeys = nullptr;
+    SortKeys *addedSortKeys = nullptr; // the dates of files listed since
+    QStringList addedDates;
     qreal slidesRatio = 0; // the device pixel ratio the slides were read for
     QPointer<PropertiesWindow> propertiesWindow; // made when first asked for
     PhotoInfoReads *propertiesReads = nullptr; // its file's data, read on a worker
