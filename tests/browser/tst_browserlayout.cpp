@@ -199,7 +199,7 @@ void TstBrowserLayout::popupMenuItems()
         {QStringLiteral("Повернуть вправо на 90  градусов"), 0, QStringLiteral("Alt+Left")},
         {QStringLiteral("Повернуть на 180 градусов"), 0, QStringLiteral("Alt+Down")},
         {QStringLiteral("Вернуть в исходное положение"), 0, QStringLiteral("Alt+Up")},
-        {QString(), 0, QString()},
+        {QStringLiteral("Свойства"), 0, QStringLiteral("Alt+Return")}, {QString(), 0, QString()},
         {QStringLiteral("Широкая панель навигатора"), 1, QStringLiteral("Alt+F1")},
         {QStringLiteral("Узкая панель навигатора"), 2, QStringLiteral("Alt+F2")},
         {QStringLiteral("Спрятать панель навигатора"), 3, QStringLiteral("Alt+F3")},
@@ -221,7 +221,7 @@ void TstBrowserLayout::popupMenuItems()
         {QStringLiteral("Сохранить  как..."), 0, QStringLiteral("Ctrl+A")},
         {QStringLiteral("Удалить"), 0, QStringLiteral("Ctrl+Del")}};
     const QList<QAction *> items = browser.PopupMenu1->actions();
-    QCOMPARE(items.size(), 29);
+    QCOMPARE(items.size(), expected.size());
     for (int i = 0; i < items.size(); ++i) {
         QCOMPARE(items[i]->isSeparator(), expected[i].caption.isEmpty());
         QCOMPARE(items[i]->text(), expected[i].caption);
