@@ -1,6 +1,7 @@
 // The file list's order from "Вид" › "Сортировка": by name, date taken,
 // modification time or size, reversed; the selected file kept, the slides
 // following, and the order kept as "sortorder".
+#include "browser/sortkeys.h"
 #include "browser/viewkeys.h"
 #include "support/browserfixture.h"
 #include "support/metadatafiles.h"
@@ -24,6 +25,7 @@ private slots:
     void init();
     void cleanup();
 
+    void keysOfOneFile();
     void storedValues_data();
     void storedValues();
     void orders_data();
@@ -110,6 +112,23 @@ void TstSortOrder::choose(QAction *item)
 {
     item->trigger();
     fixture->settle();
+}
+
+void TstSortOrder::keysOfOneFile()
+{
+    writePhotos();
+    const QString dated = path(QStringLiteral("a.jpg"));
+    const QString undated = path(QStringLiteral("c.jpg"));
+    QCOMPARE(sortKeyOf(dated, SortKey::DateTaken),
+        QDateTime(QDate(2021, 1, 1), QTime(10, 0)).toMSecsSinceEpoch());
+    // No date in the photo: its file's time.
+    QCOMPARE(sortKeyOf(undated, SortKey::DateTaken), at(2020).toMSecsSinceEpoch());
+    QCOMPARE(sortKeyOf(dated, SortKey::Modified), at(2010).toMSecsSinceEpoch());
+    QCOMPARE(sortKeyOf(dated, SortKey::Size), QFileInfo(dated).size());
+    // Removed between the listing and the reading: first, never a failure.
+    for (const SortKey key : {SortKey::DateTaken, SortKey::Modified, SortKey::Size})
+        QCOMPARE(
+            sortKeyOf(path(QStringLiteral("gone.jpg")), key), std::numeric_limits<qint64>::min());
 }
 
 void TstSortOrder::storedValues_data()
