@@ -21,7 +21,8 @@
 
 namespace {
 // A JPEG's EXIF block lies in its first 64 KB, behind little more than a
-// JFIF segment or a profile; this much holds it in nearly every photo.
+// JFIF segment or a profile; this much holds it, and everything else before
+// the first scan, in nearly every photo.
 constexpr qint64 kDatePrefixBytes = qint64(256) << 10;
 constexpr qint64 kReadChunkBytes = qint64(4) << 20;
 // A text longer than this is no name of a camera or lens.
@@ -70,6 +71,41 @@ std::optional<QByteArray> readFileStart(
     }
     bytes.truncate(got);
     return bytes;
+}
+
+// Whether `bytes` begin a JPEG and hold all of its segments up to its first
+// scan: its EXIF, profile, XMP and frame header are then all in them, and
+// the rest of the file is picture that neither exiv2 nor we read.
+bool holdsJpegHeaders(QByteArrayView bytes)
+{
+    const auto at = [&](qsizetype i) { return uchar(bytes[i]); };
+    if (bytes.size() < 4 || at(0) != 0xFF || at(1) != 0xD8)
+        return false;
+    qsizetype next = 2;
+    while (next + 2 <= bytes.size()) {
+        if (at(next) != 0xFF)
+            return false;
+        const uchar code = at(next + 1);
+        if (code == 0xFF) { // fill before a marker
+            ++next;
+            continue;
+        }
+        if (code == 0xDA)
+            return true;
+        if (code == 0xD9)
+            return false;
+        if (code == 0x01 || (code >= 0xD0 && code <= 0xD7)) { // markers without a length
+            next += 2;
+            continue;
+        }
+        if (next + 4 > bytes.size())
+            return false;
+        const qsizetype length = (qsizetype(at(next + 2)) << 8) | at(next + 3);
+        if (length < 2)
+            return false;
+        next += 2 + length;
+    }
+    return false;
 }
 
 // exiv2's image of the bytes, metadata read; null when it knows no such
@@ -357,8 +393,12 @@ std::optional<PhotoInfo> readPhotoInfo(const QString &path, const std::atomic<bo
 {
     setUpExiv2();
     qint64 fileSize = 0;
-    const std::optional<QByteArray> bytes
-        = readFileStart(path, kMaxPictureFileBytes, stop, fileSize);
+    // A JPEG's data all come before its picture, which may be a hundred
+    // times larger: its first bytes are read first, the whole file only
+    // when they do not hold everything up to the first scan.
+    std::optional<QByteArray> bytes = readFileStart(path, kDatePrefixBytes, stop, fileSize);
+    if (bytes && !stopped(stop) && bytes->size() < fileSize && !holdsJpegHeaders(*bytes))
+        bytes = readFileStart(path, kMaxPictureFileBytes, stop, fileSize);
     if (!bytes || stopped(stop))
         return std::nullopt;
 
