@@ -21,8 +21,7 @@
 
 namespace {
 // A JPEG's EXIF block lies in its first 64 KB, behind little more than a
-// JFIF segment or a profile; this much holds it, and everything else before
-// the first scan, in nearly every photo.
+// JFIF segment or a profile; this much holds it in nearly every photo.
 constexpr qint64 kDatePrefixBytes = qint64(256) << 10;
 constexpr qint64 kReadChunkBytes = qint64(4) << 20;
 // A text longer than this is no name of a camera or lens.
@@ -73,39 +72,83 @@ std::optional<QByteArray> readFileStart(
     return bytes;
 }
 
-// Whether `bytes` begin a JPEG and hold all of its segments up to its first
-// scan: its EXIF, profile, XMP and frame header are then all in them, and
-// the rest of the file is picture that neither exiv2 nor we read.
-bool holdsJpegHeaders(QByteArrayView bytes)
+// How far the segments of a JPEG's start in `bytes` can be followed from
+// `next`, the place of a marker: Scan when the first scan's marker is
+// reached (all metadata, tables and the frame header lie before it), More
+// when a segment runs past the bytes, Broken when they are no JPEG.
+enum class JpegWalk { Scan, More, Broken };
+
+JpegWalk walkJpegSegments(QByteArrayView bytes, qsizetype &next)
 {
     const auto at = [&](qsizetype i) { return uchar(bytes[i]); };
-    if (bytes.size() < 4 || at(0) != 0xFF || at(1) != 0xD8)
-        return false;
-    qsizetype next = 2;
     while (next + 2 <= bytes.size()) {
         if (at(next) != 0xFF)
-            return false;
+            return JpegWalk::Broken;
         const uchar code = at(next + 1);
         if (code == 0xFF) { // fill before a marker
             ++next;
             continue;
         }
         if (code == 0xDA)
-            return true;
+            return JpegWalk::Scan;
         if (code == 0xD9)
-            return false;
+            return JpegWalk::Broken;
         if (code == 0x01 || (code >= 0xD0 && code <= 0xD7)) { // markers without a length
             next += 2;
             continue;
         }
         if (next + 4 > bytes.size())
-            return false;
+            return JpegWalk::More;
         const qsizetype length = (qsizetype(at(next + 2)) << 8) | at(next + 3);
         if (length < 2)
-            return false;
+            return JpegWalk::Broken;
+        if (next + 2 + length + 2 > bytes.size())
+            return JpegWalk::More;
         next += 2 + length;
     }
-    return false;
+    return JpegWalk::More;
+}
+
+// A JPEG from its start up to its first scan, read as its segments' lengths
+// ask: everything exiv2 and we read of it, without the picture behind,
+// which is most of the file. nullopt when the file is no JPEG, its segments
+// do not hold together, it ends before a scan, or `stop` is set; the caller
+// then reads it as any other file.
+std::optional<QByteArray> readJpegHead(const QString &path, const std::atomic<bool> *stop)
+{
+    // Enough for a JPEG without a camera's EXIF; one more read for one with.
+    constexpr qint64 kFirstRead = qint64(16) << 10;
+    const std::unique_ptr<QFile> file = openPictureFile(path);
+    if (!file)
+        return std::nullopt;
+    const qint64 fileSize = file->size();
+    QByteArray bytes;
+    qsizetype next = 2;
+    qint64 wanted = kFirstRead;
+    while (!stopped(stop)) {
+        const qsizetype had = bytes.size();
+        wanted = std::min(wanted, fileSize);
+        if (wanted <= had)
+            return std::nullopt; // the file ends within its segments
+        bytes.resize(wanted);
+        const qint64 read = file->read(bytes.data() + had, wanted - had);
+        if (read <= 0)
+            return std::nullopt;
+        bytes.truncate(had + read);
+        if (bytes.size() < 2 || uchar(bytes[0]) != 0xFF || uchar(bytes[1]) != 0xD8)
+            return std::nullopt;
+        switch (walkJpegSegments(bytes, next)) {
+        case JpegWalk::Scan:
+            return bytes;
+        case JpegWalk::Broken:
+            return std::nullopt;
+        case JpegWalk::More:
+            // The segment that runs past (at most 64 KB) and the next ones.
+            wanted = next + (qint64(64) << 10) + kFirstRead;
+            break;
+        }
+    }
+    return std::nullopt;
 }
 
 // exiv2's image of the bytes, metadata read; null when it knows no such
@@ -393,11 +436,10 @@ std::optional<PhotoInfo> readPhotoInfo(const QString &path, const std::atomic<bo
 {
     setUpExiv2();
     qint64 fileSize = 0;
-    // A JPEG's data all come before its picture, which may be a hundred
-    // times larger: its first bytes are read first, the whole file only
-    // when they do not hold everything up to the first scan.
-    std::optional<QByteArray> bytes = readFileStart(path, kDatePrefixBytes, stop, fileSize);
-    if (bytes && !stopped(stop) && bytes->size() < fileSize && !holdsJpegHeaders(*bytes))
+    // A JPEG's data all come before its picture, which may be a thousand
+    // times larger: only that start is read. Other files are read whole.
+    std::optional<QByteArray> bytes = readJpegHead(path, stop);
+    if (!bytes && !stopped(stop))
         bytes = readFileStart(path, kMaxPictureFileBytes, stop, fileSize);
     if (!bytes || stopped(stop))
         return std::nullopt;
@@ -427,6 +469,15 @@ std::optional<PhotoInfo> readPhotoInfo(const QString &path, const std::atomic<bo
 std::optional<QDateTime> readDateTaken(const QString &path)
 {
     setUpExiv2();
+    if (const std::optional<QByteArray> head = readJpegHead(path, nullptr)) {
+        if (Exiv2::Image::AutoPtr image = openImage(*head); image.get()) {
+            try {
+                return dateTakenOf(image->exifData()).when;
+            } catch (const std::exception &) {
+                return std::nullopt;
+            }
+        }
+    }
     qint64 fileSize = 0;
     const std::optional<QByteArray> start
         = readFileStart(path, kDatePrefixBytes, nullptr, fileSize);
