@@ -260,12 +260,36 @@ QString exposureText(Exiv2::Rational time, double seconds)
 // nullopt for the zeros of an unset clock and for years no photo has.
 std::optional<QDateTime> dateOf(const QString &text, const QString &offset)
 {
-    const QDateTime local
-        = QDateTime::fromString(text.left(19), QStringLiteral("yyyy:MM:dd HH:mm:ss"));
-    if (!local.isValid() || local.date().year() < 1800 || local.date().year() > 2200)
+    // Read by hand: QDateTime::fromString's parser costs more than exiv2's
+    // whole reading of the file when thousands of dates are sorted.
+    const auto number = [&](qsizetype at, qsizetype digits) {
+        int value = 0;
+        for (qsizetype i = at; i < at + digits; ++i) {
+            if (i >= text.size() || !text[i].isDigit() || text[i].unicode() > '9')
+                return -1;
+            value = value * 10 + (text[i].unicode() - '0');
+        }
+        return value;
+    };
+    const auto separated
+        = [&](qsizetype at, char16_t c) { return at < text.size() && text[at] == c; };
+    if (!separated(4, u':') || !separated(7, u':') || !separated(10, u' ') || !separated(13, u':')
+        || !separated(16, u':'))
+        return std::nullopt;
+    const QDate day(number(0, 4), number(5, 2), number(8, 2));
+    const int hour = number(11, 2);
+    const int minute = number(14, 2);
+    const int second = number(17, 2);
+    if (!day.isValid() || day.year() < 1800 || day.year() > 2200 || hour < 0 || minute < 0
+        || second < 0 || !QTime::isValid(hour, minute, second))
+        return std::nullopt;
+    const QDateTime local(day, QTime(hour, minute, second));
+    if (!local.isValid())
         return std::nullopt;
     static const QRegularExpression offsetForm(QStringLiteral("^([+-])(\\d\\d):(\\d\\d)$"));
-    if (const QRegularExpressionMatch match = offsetForm.match(offset); match.hasMatch()) {
+    if (const QRegularExpressionMatch match
+        = offset.isEmpty() ? QRegularExpressionMatch() : offsetForm.match(offset);
+        match.hasMatch()) {
         const int hours = match.captured(2).toInt();
         const int minutes = match.captured(3).toInt();
         if (hours <= 14 && minutes < 60) {
