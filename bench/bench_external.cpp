@@ -44,12 +44,6 @@ constexpr QSize kPhone(4032, 3024);
 constexpr QSize kRawSize(384, 256); // the shape of the preview, as a camera makes them
 constexpr QSize kPreview(1616, 1080);
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 QByteArray readFile(const QString &path)
 {
     QFile file(path);

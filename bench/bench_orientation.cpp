@@ -68,11 +68,6 @@ std::vector<double> stepThrough(TForm1 &form, const QString &folder)
     return steps;
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 } // namespace
 
 int main(int argc, char *argv[])

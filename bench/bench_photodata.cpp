@@ -47,32 +47,6 @@ constexpr int kPropertiesRuns = 5;
 const QRect kWindow(0, 0, 1920, 1080);
 const QByteArray kMake = "Brindlewick Optical";
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double msSince(const QElapsedTimer &clock)
-{
-    return double(clock.nsecsElapsed()) / 1e6;
-}
-
-// Runs the event loop until `done`, or false after `ms` milliseconds; a
-// ticking timer wakes the loop, so a wait that never ends is noticed.
-bool waitFor(const std::function<bool()> &done, int ms)
-{
-    QTimer tick;
-    tick.start(20);
-    const QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
-
 // Every file once, so both sides find them in the page cache.
 void readAll(const QStringList &paths)
 {

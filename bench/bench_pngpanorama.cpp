@@ -210,12 +210,6 @@ struct Measure {
     int placed = 0;
 };
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 // Fills the panorama kRuns times from photo mode, each after `before`, and
 // times each fill and the serial bare reads of the files it placed.
 Measure measure(TForm1 &form, const QString &folder, const std::function<void()> &before)

@@ -59,32 +59,6 @@ protected:
     }
 };
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double msSince(const QElapsedTimer &clock)
-{
-    return double(clock.nsecsElapsed()) / 1e6;
-}
-
-// Runs the event loop until `done`, or false after `ms` milliseconds; a
-// ticking timer wakes the loop, so a wait that never ends is noticed.
-bool waitFor(const std::function<bool()> &done, int ms)
-{
-    QTimer tick;
-    tick.start(20);
-    const QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
-
 QByteArray fileBytes(const QString &path)
 {
     QFile file(path);

@@ -9,6 +9,8 @@
 #include "widgets/speedbutton.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QTimer>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -209,4 +211,28 @@ void fillPanorama(TFormPreViews &browser, const QString &folder, QSize panel)
     layOutBrowser(browser, panel);
     browser.DirectoryListBox1->setDirectory(folder);
     waitForSlides(browser);
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double msSince(const QElapsedTimer &clock)
+{
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
+bool waitFor(const std::function<bool()> &done, int ms)
+{
+    QTimer tick;
+    tick.start(20);
+    const QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
 }

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <Qt>
 
+class QElapsedTimer;
+
 #include <functional>
 #include <vector>
 
@@ -81,3 +83,13 @@ void bareDecode(
 // The median wall time of `runs` runs of `work`, in milliseconds, after one
 // run to warm up caches and buffers.
 double medianMs(const std::function<void()> &work, int runs);
+
+// The middle value (the upper of the two middle ones for an even count).
+double median(std::vector<double> values);
+
+// Milliseconds since `clock` started, with its nanoseconds.
+double msSince(const QElapsedTimer &clock);
+
+// Runs the event loop until `done`, or false after `ms` milliseconds; a
+// ticking timer wakes the loop, so a wait that never ends is noticed.
+bool waitFor(const std::function<bool()> &done, int ms);
