@@ -370,6 +370,8 @@ private:
     void stepPanorama(int direction, int from);
     // folderscan.cpp
     void recordInHistory(const QString &folder);
+    // properties.cpp
+    void readProperties(); // the current file's, into the window
     // sortorder.cpp
     void createSortOrder(); // the list order that follows the main window's
     bool orderedBefore(const QString &a, const QString &b);
@@ -403,6 +405,7 @@ private:
     qreal slidesRatio = 0; // the device pixel ratio the slides were read for
     QPointer<PropertiesWindow> propertiesWindow; // made when first asked for
     PhotoInfoReads *propertiesReads = nullptr; // its file's data, read on a worker
+    std::shared_ptr<bool> propertiesAnswered; // the latest reading has answered
     int fullScreenFrom = 0; // ViewMode when full screen was entered
     int fullScreenPrevious = 0; // and PreviousViewMode
     // The photo Image1 shows as decoded from its file, at the scale in use.

@@ -9,9 +9,12 @@
 
 #include <QFileInfo>
 #include <QListWidget>
+#include <QTimer>
 
 namespace {
 const QString kFullScreenInfo = QStringLiteral("fullscreeninfo");
+// How long the window waits for the camera's data before it shows the file's.
+constexpr int kPropertiesPatienceMs = 100;
 } // namespace
 
 void TFormPreViews::Properties1Click(QObject *)
@@ -20,16 +23,21 @@ void TFormPreViews::Properties1Click(QObject *)
         propertiesWindow = new PropertiesWindow(this);
         propertiesReads = new PhotoInfoReads(propertiesWindow);
     }
+    // The reading starts first and runs while the window is shown.
+    readProperties();
     propertiesWindow->show();
     propertiesWindow->raise();
     propertiesWindow->activateWindow();
-    ShowProperties();
 }
 
 void TFormPreViews::ShowProperties()
 {
-    if (!propertiesWindow || propertiesWindow->isHidden())
-        return;
+    if (propertiesWindow && !propertiesWindow->isHidden())
+        readProperties();
+}
+
+void TFormPreViews::readProperties()
+{
     const int current = ListBox1->currentRow();
     if (current < 0) {
         propertiesReads->cancel();
@@ -46,11 +54,19 @@ void TFormPreViews::ShowProperties()
         facts.shownSize = ShownOwnSize();
     if (const PictureFormat *format = formatOfFile(name))
         facts.format = format->name;
-    // What the viewer knows at once; the camera's data follows.
-    propertiesWindow->setGroups(photoProperties(facts, std::nullopt));
-    propertiesReads->read(facts.path, [this, facts](std::optional<PhotoInfo> info) {
+    // The camera's data mostly comes within a millisecond: the window is
+    // laid out once with it. Only a slow reading first shows what the
+    // viewer knows itself.
+    auto answered = std::make_shared<bool>(false);
+    propertiesAnswered = answered;
+    propertiesReads->read(facts.path, [this, facts, answered](std::optional<PhotoInfo> info) {
+        *answered = true;
         if (propertiesWindow)
             propertiesWindow->setGroups(photoProperties(facts, info));
+    });
+    QTimer::singleShot(kPropertiesPatienceMs, propertiesWindow, [this, facts, answered] {
+        if (answered == propertiesAnswered && !*answered && propertiesWindow)
+            propertiesWindow->setGroups(photoProperties(facts, std::nullopt));
     });
 }
 

@@ -25,7 +25,18 @@ void PropertiesWindow::setGroups(const QList<PropertyGroup> &groups)
 {
     if (groups == shown)
         return; // a step to the same data keeps a selection the user made
+    if (sameShape(groups)) {
+        // Photos of one camera in a row: the same rows, other values.
+        int at = 0;
+        for (const PropertyGroup &group : groups) {
+            for (const auto &row : group.rows)
+                values[at++]->setText(row.second);
+        }
+        shown = groups;
+        return;
+    }
     shown = groups;
+    values.clear();
     while (QLayoutItem *item = content->takeAt(0)) {
         delete item->widget();
         delete item;
@@ -41,8 +52,26 @@ void PropertiesWindow::setGroups(const QList<PropertyGroup> &groups)
             text->setTextFormat(Qt::PlainText);
             text->setWordWrap(true);
             form->addRow(name, text);
+            values.append(text);
         }
         content->addWidget(box);
     }
     content->addStretch(1);
+}
+
+bool PropertiesWindow::sameShape(const QList<PropertyGroup> &groups) const
+{
+    if (groups.size() != shown.size())
+        return false;
+    for (qsizetype i = 0; i < groups.size(); ++i) {
+        const PropertyGroup &now = groups[i];
+        const PropertyGroup &before = shown[i];
+        if (now.title != before.title || now.rows.size() != before.rows.size())
+            return false;
+        for (qsizetype row = 0; row < now.rows.size(); ++row) {
+            if (now.rows[row].first != before.rows[row].first)
+                return false;
+        }
+    }
+    return true;
 }

@@ -6,6 +6,7 @@
 
 #include <utility>
 
+class QLabel;
 class QVBoxLayout;
 
 // One titled group of a properties window: its rows of name and value.
@@ -27,6 +28,10 @@ public:
     const QList<PropertyGroup> &groups() const { return shown; }
 
 private:
+    // Whether `groups` has the titles and names shown, so only values change.
+    bool sameShape(const QList<PropertyGroup> &groups) const;
+
     QVBoxLayout *content = nullptr;
     QList<PropertyGroup> shown;
+    QList<QLabel *> values; // in the order of the rows shown
 };

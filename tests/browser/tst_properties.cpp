@@ -230,6 +230,12 @@ void TstProperties::windowFollowsTheCurrentFile()
     fixture->settle();
     QTRY_COMPARE(value(window.groups(), "Камера", "Производитель"), QStringLiteral("Other Maker"));
     QCOMPARE(value(window.groups(), "Файл", "Имя"), QStringLiteral("b.jpg"));
+    // The labels on screen say so too, whether made anew or refilled.
+    QStringList texts;
+    for (const QLabel *label : window.findChildren<QLabel *>())
+        texts << label->text();
+    QVERIFY(texts.contains(QStringLiteral("Other Maker")));
+    QVERIFY(!texts.contains(QStringLiteral("Brindle Cam A")));
 
     // Closed, it reads nothing; opened again, it shows the file of now.
     window.close();
