@@ -160,9 +160,6 @@ void TFormPreViews::resortList()
         ListBox1->setCurrentRow(row);
     }
     // The picture shown stays; the strip and the panorama show the new order.
-    if (row >= 0 && slidesShown() && !ModeSwitchPending) {
-        HideSlides(0, kSlideSlots);
-        if (!restartSlides(row))
-            enableStepButtons();
-    }
+    if (row >= 0 && slidesShown() && !ModeSwitchPending)
+        rebuildSlidesFrom(row);
 }
