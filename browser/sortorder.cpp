@@ -9,6 +9,7 @@
 #include "widgets/colorpanel.h"
 
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QTimer>
 
@@ -162,4 +163,7 @@ void TFormPreViews::resortList()
     // The picture shown stays; the strip and the panorama show the new order.
     if (row >= 0 && slidesShown() && !ModeSwitchPending)
         rebuildSlidesFrom(row);
+    // The information line numbers the file by its new place.
+    if (mainForm->BrowserOpen)
+        mainForm->Edit1->setText(mainForm->InformationLine());
 }

@@ -9,6 +9,7 @@
 #include "widgets/picturecontrol.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
 
@@ -208,6 +209,8 @@ void TstSortOrder::selectedFileStaysShown()
     // Still selected, at its new row, and not read again.
     QCOMPARE(browser.ListBox1->currentRow(), 2);
     QCOMPARE(browser.ListBox1->currentItem()->text(), QStringLiteral("d.jpg"));
+    QVERIFY2(fixture->form->Edit1->text().startsWith(QStringLiteral(" Ф.№ 3 - из 4")),
+        qPrintable(fixture->form->Edit1->text()));
     QCOMPARE(browser.Image1->picture().image.cacheKey(), shown);
     // A step goes on in the new order.
     browser.RunViewCommand(ViewCommand::Forward);
