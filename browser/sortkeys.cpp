@@ -3,7 +3,9 @@
 #include "imaging/photoinfo.h"
 
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
+
+#include <sys/stat.h>
 
 #include <limits>
 
@@ -13,16 +15,19 @@ namespace {
 constexpr int kChunk = 64;
 } // namespace
 
-qint64 sortKeyOf(const QString &path, SortKey key)
+qint64 sortKeyOf(const QString &path, SortKey key, const QTimeZone &zone)
 {
     if (key == SortKey::DateTaken) {
-        if (const auto taken = readDateTaken(path))
+        if (const auto taken = readDateTaken(path, zone))
             return taken->toMSecsSinceEpoch();
     }
-    const QFileInfo file(path);
-    if (!file.exists())
+    // stat itself: QFileInfo's times are local times, each a locked mktime.
+    struct stat file { };
+    if (::stat(QFile::encodeName(path).constData(), &file) != 0)
         return std::numeric_limits<qint64>::min(); // gone since it was listed
-    return key == SortKey::Size ? file.size() : file.lastModified().toMSecsSinceEpoch();
+    if (key == SortKey::Size)
+        return qint64(file.st_size);
+    return qint64(file.st_mtim.tv_sec) * 1000 + file.st_mtim.tv_nsec / 1000000;
 }
 
 struct SortKeys::Run {
@@ -61,8 +66,9 @@ void SortKeys::start(const QString &folder, const QStringList &names, SortKey ke
     for (int chunk = 0; chunk < chunks; ++chunk) {
         pool.start([this, next, place, key, chunk] {
             const int end = std::min(int(next->names.size()), (chunk + 1) * kChunk);
+            const QTimeZone zone = QTimeZone::systemTimeZone(); // one per thread: reentrant only
             for (int i = chunk * kChunk; i < end && !next->stop; ++i)
-                next->keys[std::size_t(i)] = sortKeyOf(place.filePath(next->names[i]), key);
+                next->keys[std::size_t(i)] = sortKeyOf(place.filePath(next->names[i]), key, zone);
             if (next->chunksLeft.fetch_sub(1) == 1 && !next->stop)
                 QMetaObject::invokeMethod(
                     this, [this, next] { finish(next); }, Qt::QueuedConnection);

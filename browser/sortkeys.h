@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QThreadPool>
+#include <QTimeZone>
 
 #include <atomic>
 #include <functional>
@@ -19,8 +20,10 @@ enum class SortKey {
 };
 
 // The key of one file: milliseconds since the epoch for the times, bytes for
-// the size; the least value for a file gone.
-qint64 sortKeyOf(const QString &path, SortKey key);
+// the size; the least value for a file gone. A date taken without its
+// offset is read in `zone`, the system's.
+qint64 sortKeyOf(
+    const QString &path, SortKey key, const QTimeZone &zone = QTimeZone::systemTimeZone());
 
 // The keys of a folder's files, read on worker threads so that a folder of
 // thousands of photos never holds the window; given back once, all together,

@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QImageReader>
 #include <QRegularExpression>
+#include <QTimeZone>
 #include <QtEndian>
 
 #include <algorithm>
@@ -256,9 +257,10 @@ QString exposureText(Exiv2::Rational time, double seconds)
     return QString::number(seconds, 'g', 2) + QStringLiteral(" с");
 }
 
-// "YYYY:MM:DD HH:MM:SS" as a time, with "+hh:mm" when the file gives it;
-// nullopt for the zeros of an unset clock and for years no photo has.
-std::optional<QDateTime> dateOf(const QString &text, const QString &offset)
+// "YYYY:MM:DD HH:MM:SS" as a time, with "+hh:mm" when the file gives it,
+// else in `zone` (local time when it is invalid); nullopt for the zeros of an
+// unset clock and for years no photo has.
+std::optional<QDateTime> dateOf(const QString &text, const QString &offset, const QTimeZone &zone)
 {
     // Read by hand: QDateTime::fromString's parser costs more than exiv2's
     // whole reading of the file when thousands of dates are sorted.
@@ -283,7 +285,8 @@ std::optional<QDateTime> dateOf(const QString &text, const QString &offset)
     if (!day.isValid() || day.year() < 1800 || day.year() > 2200 || hour < 0 || minute < 0
         || second < 0 || !QTime::isValid(hour, minute, second))
         return std::nullopt;
-    const QDateTime local(day, QTime(hour, minute, second));
+    const QDateTime local = zone.isValid() ? QDateTime(day, QTime(hour, minute, second), zone)
+                                           : QDateTime(day, QTime(hour, minute, second));
     if (!local.isValid())
         return std::nullopt;
     static const QRegularExpression offsetForm(QStringLiteral("^([+-])(\\d\\d):(\\d\\d)$"));
@@ -305,12 +308,12 @@ struct DateTaken {
     QString text;
 };
 
-DateTaken dateTakenOf(const Exiv2::ExifData &exif)
+DateTaken dateTakenOf(const Exiv2::ExifData &exif, const QTimeZone &zone = QTimeZone())
 {
     const QString text = textOf(exif, {"Exif.Photo.DateTimeOriginal"});
     const QString offset = textOf(exif, {"Exif.Photo.OffsetTimeOriginal"});
     DateTaken date;
-    date.when = dateOf(text, offset);
+    date.when = dateOf(text, offset, zone);
     if (date.when)
         date.text = offset.isEmpty() ? text : text + u' ' + offset;
     return date;
@@ -490,13 +493,13 @@ std::optional<PhotoInfo> readPhotoInfo(const QString &path, const std::atomic<bo
     return info;
 }
 
-std::optional<QDateTime> readDateTaken(const QString &path)
+std::optional<QDateTime> readDateTaken(const QString &path, const QTimeZone &zone)
 {
     setUpExiv2();
     if (const std::optional<QByteArray> head = readJpegHead(path, nullptr)) {
         if (Exiv2::Image::AutoPtr image = openImage(*head); image.get()) {
             try {
-                return dateTakenOf(image->exifData()).when;
+                return dateTakenOf(image->exifData(), zone).when;
             } catch (const std::exception &) {
                 return std::nullopt;
             }
@@ -514,10 +517,10 @@ std::optional<QDateTime> readDateTaken(const QString &path)
     // EXIF further on (a TIFF's directory at its end).
     const bool needsMore = !image.get()
         || (image->imageType() != Exiv2::ImageType::jpeg
-            && dateTakenOf(image->exifData()).when == std::nullopt);
+            && dateTakenOf(image->exifData(), zone).when == std::nullopt);
     if (!needsMore || whole) {
         try {
-            return image.get() ? dateTakenOf(image->exifData()).when : std::nullopt;
+            return image.get() ? dateTakenOf(image->exifData(), zone).when : std::nullopt;
         } catch (const std::exception &) {
             return std::nullopt;
         }
@@ -528,7 +531,7 @@ std::optional<QDateTime> readDateTaken(const QString &path)
         return std::nullopt;
     Exiv2::Image::AutoPtr full = openImage(*all);
     try {
-        return full.get() ? dateTakenOf(full->exifData()).when : std::nullopt;
+        return full.get() ? dateTakenOf(full->exifData(), zone).when : std::nullopt;
     } catch (const std::exception &) {
         return std::nullopt;
     }

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QSize>
 #include <QString>
+#include <QTimeZone>
 
 #include <atomic>
 #include <optional>
@@ -54,5 +55,7 @@ std::optional<PhotoInfo> readPhotoInfo(
 // The date a photo was taken, as readPhotoInfo gives it, from no more of
 // the file than it needs: its first bytes, where a JPEG's EXIF lies, and
 // the whole file only when those do not parse. For sorting thousands of
-// files. nullopt when the file gives none that can be true.
-std::optional<QDateTime> readDateTaken(const QString &path);
+// files. nullopt when the file gives none that can be true. A date written
+// without its offset is read in `zone`, or as local time when `zone` is
+// invalid; a zone made once spares thousands of dates local time's lock.
+std::optional<QDateTime> readDateTaken(const QString &path, const QTimeZone &zone = QTimeZone());

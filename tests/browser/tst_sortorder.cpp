@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
+#include <QTimeZone>
 
 namespace {
 QDateTime at(int year)
@@ -122,6 +123,10 @@ void TstSortOrder::keysOfOneFile()
     const QString undated = path(QStringLiteral("c.jpg"));
     QCOMPARE(sortKeyOf(dated, SortKey::DateTaken),
         QDateTime(QDate(2021, 1, 1), QTime(10, 0)).toMSecsSinceEpoch());
+    // A date without its offset is the camera's clock in the zone given.
+    const QTimeZone moscow("Europe/Moscow");
+    QCOMPARE(sortKeyOf(dated, SortKey::DateTaken, moscow),
+        QDateTime(QDate(2021, 1, 1), QTime(7, 0), Qt::UTC).toMSecsSinceEpoch());
     // No date in the photo: its file's time.
     QCOMPARE(sortKeyOf(undated, SortKey::DateTaken), at(2020).toMSecsSinceEpoch());
     QCOMPARE(sortKeyOf(dated, SortKey::Modified), at(2010).toMSecsSinceEpoch());
