@@ -23,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QListWidget>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -252,6 +253,11 @@ int dateSort()
     return 0;
 }
 
+QString modelOf(int photo)
+{
+    return QStringLiteral("BW-24 Mark %1").arg(photo + 2);
+}
+
 // A camera's full EXIF put into the file with exiv2.
 bool writeCameraData(const QString &path, int index)
 {
@@ -261,7 +267,7 @@ bool writeCameraData(const QString &path, int index)
         image->readMetadata();
         Exiv2::ExifData exif;
         exif["Exif.Image.Make"] = kMake.toStdString();
-        exif["Exif.Image.Model"] = std::string("BW-24 Mark ") + std::to_string(index + 2);
+        exif["Exif.Image.Model"] = modelOf(index).toStdString();
         exif["Exif.Image.Orientation"] = uint16_t(1);
         exif["Exif.Photo.DateTimeOriginal"]
             = std::string("2023:05:01 12:30:0") + std::to_string(index);
@@ -314,10 +320,12 @@ bool groupsHold(const PropertiesWindow &window, const QString &value)
 }
 
 // Counts the paints of the properties window's widgets that happened while
-// its groups held the camera's make: the values are then on show.
+// its groups held `expected`, the photo's own model: its values are then on
+// show, not another photo's.
 class ShownWatch : public QObject {
 public:
     int shownPaints = 0;
+    QString expected;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -325,17 +333,53 @@ protected:
         if (event->type() == QEvent::Paint && watched->isWidgetType()) {
             auto *window
                 = qobject_cast<PropertiesWindow *>(static_cast<QWidget *>(watched)->window());
-            if (window && groupsHold(*window, QString::fromLatin1(kMake)))
+            if (window && groupsHold(*window, expected))
                 ++shownPaints;
         }
         return false;
     }
 };
 
-// Alt+Enter on the browser's focused widget until the window is painted
-// with the camera's data; negative when it never is.
-double propertiesFromKey(TFormPreViews &browser, ShownWatch &watch)
+// The least a window costs: a top-level label with the camera's make, from
+// show() until painted. `first` for a window never shown, else the median
+// of later showings after hiding it.
+double bareWindowShown(bool first)
 {
+    class Label : public QLabel {
+    public:
+        using QLabel::QLabel;
+        bool painted = false;
+
+    protected:
+        void paintEvent(QPaintEvent *event) override
+        {
+            QLabel::paintEvent(event);
+            painted = true;
+        }
+    };
+    Label label(QString::fromLatin1(kMake), nullptr, Qt::Window);
+    label.resize(420, 560);
+    std::vector<double> times;
+    for (int run = 0; run < (first ? 1 : kPropertiesRuns + 1); ++run) {
+        label.painted = false;
+        QElapsedTimer clock;
+        clock.start();
+        label.show();
+        if (!waitFor([&] { return label.painted; }, 20000))
+            return -1;
+        if (run > 0 || first)
+            times.push_back(msSince(clock));
+        label.hide();
+        QTest::qWait(100);
+    }
+    return median(times);
+}
+
+// Alt+Enter on the browser's focused widget until the window is painted
+// with photo `index`'s data; negative when it never is.
+double propertiesFromKey(TFormPreViews &browser, ShownWatch &watch, int index)
+{
+    watch.expected = modelOf(index);
     QWidget *focused = QApplication::focusWidget();
     if (!focused || focused->window() != browser.window())
         focused = browser.ListBox1;
@@ -377,7 +421,7 @@ int properties()
     qApp->installEventFilter(&watch);
 
     const double firstBare = medianMs([&] { bareOpen(paths[0]); }, 5);
-    const double first = propertiesFromKey(browser, watch);
+    const double first = propertiesFromKey(browser, watch, 0);
     PropertiesWindow *window = propertiesWindowOf(&browser);
     if (first < 0 || !window) {
         std::printf("Alt+Enter did not show the camera's data\n");
@@ -400,8 +444,8 @@ int properties()
         }
         QTest::qWait(1000);
         bares.push_back(medianMs([&] { bareOpen(paths[run + 1]); }, 5));
-        const double later = propertiesFromKey(browser, watch);
-        if (later < 0 || !groupsHold(*window, QStringLiteral("Mark %1").arg(run + 3))) {
+        const double later = propertiesFromKey(browser, watch, run + 1);
+        if (later < 0) {
             std::printf("Alt+Enter did not show the camera's data of photo %d\n", run + 2);
             return 1;
         }
@@ -410,6 +454,12 @@ int properties()
     qApp->removeEventFilter(&watch);
     const double later = median(laters);
     const double bare = median(bares);
+    const double firstWindow = bareWindowShown(true);
+    const double laterWindow = bareWindowShown(false);
+    if (firstWindow < 0 || laterWindow < 0) {
+        std::printf("a bare window was never painted\n");
+        return 1;
+    }
 
     std::printf("24 MP camera photos of %lld KB in a %d x %d window, photo mode; Alt+Enter sent "
                 "to the focused browser widget; later: median of %d runs\n",
@@ -418,6 +468,12 @@ int properties()
         firstBare, first / firstBare);
     std::printf("properties later opening: %.2f ms, bare exiv2 read %.2f ms, ratio %.2f\n", later,
         bare, later / bare);
+    std::printf("properties first opening against a bare one-label window's first showing: %.2f "
+                "ms, %.2f ms, ratio %.2f\n",
+        first, firstWindow, first / firstWindow);
+    std::printf("properties later opening against a bare one-label window shown again: %.2f ms, "
+                "%.2f ms, ratio %.2f\n",
+        later, laterWindow, later / laterWindow);
     std::fflush(stdout);
     form.close();
     QDir::setCurrent(startDir);

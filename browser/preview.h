@@ -372,6 +372,7 @@ private:
     void recordInHistory(const QString &folder);
     // properties.cpp
     void readProperties(); // the current file's, into the window
+    void raiseProperties();
     // sortorder.cpp
     void createSortOrder(); // the list order that follows the main window's
     bool orderedBefore(const QString &a, const QString &b);
@@ -406,6 +407,7 @@ private:
     QPointer<PropertiesWindow> propertiesWindow; // made when first asked for
     PhotoInfoReads *propertiesReads = nullptr; // its file's data, read on a worker
     std::shared_ptr<bool> propertiesAnswered; // the latest reading has answered
+    bool propertiesOpening = false; // asked for, shown when its data comes
     int fullScreenFrom = 0; // ViewMode when full screen was entered
     int fullScreenPrevious = 0; // and PreviousViewMode
     // The photo Image1 shows as decoded from its file, at the scale in use.

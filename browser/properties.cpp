@@ -23,8 +23,18 @@ void TFormPreViews::Properties1Click(QObject *)
         propertiesWindow = new PropertiesWindow(this);
         propertiesReads = new PhotoInfoReads(propertiesWindow);
     }
-    // The reading starts first and runs while the window is shown.
-    readProperties();
+    if (propertiesWindow->isHidden()) {
+        // Shown once it holds this file's data, never the last file's.
+        propertiesOpening = true;
+        readProperties();
+    } else {
+        raiseProperties();
+    }
+}
+
+void TFormPreViews::raiseProperties()
+{
+    propertiesOpening = false;
     propertiesWindow->show();
     propertiesWindow->raise();
     propertiesWindow->activateWindow();
@@ -32,7 +42,7 @@ void TFormPreViews::Properties1Click(QObject *)
 
 void TFormPreViews::ShowProperties()
 {
-    if (propertiesWindow && !propertiesWindow->isHidden())
+    if (propertiesWindow && (!propertiesWindow->isHidden() || propertiesOpening))
         readProperties();
 }
 
@@ -42,6 +52,8 @@ void TFormPreViews::readProperties()
     if (current < 0) {
         propertiesReads->cancel();
         propertiesWindow->setGroups({});
+        if (propertiesOpening)
+            raiseProperties();
         return;
     }
     const QString name = ListBox1->item(current)->text();
@@ -61,12 +73,18 @@ void TFormPreViews::readProperties()
     propertiesAnswered = answered;
     propertiesReads->read(facts.path, [this, facts, answered](std::optional<PhotoInfo> info) {
         *answered = true;
-        if (propertiesWindow)
-            propertiesWindow->setGroups(photoProperties(facts, info));
+        if (!propertiesWindow)
+            return;
+        propertiesWindow->setGroups(photoProperties(facts, info));
+        if (propertiesOpening)
+            raiseProperties();
     });
     QTimer::singleShot(kPropertiesPatienceMs, propertiesWindow, [this, facts, answered] {
-        if (answered == propertiesAnswered && !*answered && propertiesWindow)
-            propertiesWindow->setGroups(photoProperties(facts, std::nullopt));
+        if (answered != propertiesAnswered || *answered || !propertiesWindow)
+            return;
+        propertiesWindow->setGroups(photoProperties(facts, std::nullopt));
+        if (propertiesOpening)
+            raiseProperties();
     });
 }
 

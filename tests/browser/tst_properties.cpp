@@ -210,7 +210,7 @@ void TstProperties::windowFollowsTheCurrentFile()
     browser.Properties1->trigger();
     QVERIFY(browser.findChild<PropertiesWindow *>());
     PropertiesWindow &window = *browser.findChild<PropertiesWindow *>();
-    QVERIFY(window.isVisible());
+    QTRY_VERIFY(window.isVisible());
     QTRY_COMPARE(
         value(window.groups(), "Камера", "Производитель"), QStringLiteral("Brindle Cam A"));
     QCOMPARE(value(window.groups(), "Файл", "Имя"), QStringLiteral("a.jpg"));
@@ -243,8 +243,11 @@ void TstProperties::windowFollowsTheCurrentFile()
     fixture->settle();
     QCOMPARE(value(window.groups(), "Файл", "Имя"), QStringLiteral("b.jpg"));
     browser.Properties1->trigger();
-    QTRY_COMPARE(
-        value(window.groups(), "Камера", "Производитель"), QStringLiteral("Brindle Cam A"));
+    // Never shown with the last file's data meanwhile.
+    QVERIFY(window.isHidden());
+    QTRY_VERIFY(window.isVisible());
+    QCOMPARE(value(window.groups(), "Файл", "Имя"), QStringLiteral("a.jpg"));
+    QCOMPARE(value(window.groups(), "Камера", "Производитель"), QStringLiteral("Brindle Cam A"));
 }
 
 void TstProperties::fromBothMenusWithAltEnter()
