@@ -170,6 +170,7 @@ void TFormPreViews::applyFolderChanges()
             shownDecode.path = path;
         shownFile = path;
         selectedGone = false;
+        ShowProperties(); // its name and times, read again
     }
     if (selectedGone) {
         // As after a delete: the file now at its row, the last when fewer

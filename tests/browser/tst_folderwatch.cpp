@@ -6,6 +6,7 @@
 #include "widgets/filterbox.h"
 #include "widgets/folderlist.h"
 #include "widgets/picturecontrol.h"
+#include "widgets/propertieswindow.h"
 
 #include <QElapsedTimer>
 #include <QListWidget>
@@ -200,6 +201,19 @@ void TstFolderWatch::selectedRenamed()
     BrowserFixture::layOut(browser);
     QVERIFY(browser.DirectoryListBox1->setDirectory(folder.path()));
     const qint64 shownKey = browser.Image1->picture().image.cacheKey();
+    browser.Properties1->trigger();
+    const PropertiesWindow *properties = browser.findChild<PropertiesWindow *>();
+    QVERIFY(properties);
+    const auto shownName = [&] {
+        for (const PropertyGroup &group : properties->groups()) {
+            for (const auto &[name, value] : group.rows) {
+                if (group.title == QStringLiteral("Файл") && name == QStringLiteral("Имя"))
+                    return value;
+            }
+        }
+        return QString();
+    };
+    QTRY_COMPARE(shownName(), QStringLiteral("b.jpg"));
 
     QVERIFY(dir.rename(QStringLiteral("b.jpg"), QStringLiteral("e.jpg")));
     QTRY_COMPARE_WITH_TIMEOUT(
@@ -209,6 +223,7 @@ void TstFolderWatch::selectedRenamed()
     QCOMPARE(browser.ShownPath(), dir.filePath(QStringLiteral("e.jpg")));
     QVERIFY(browser.showsCurrentFile());
     QVERIFY(fixture.box->shown().isEmpty());
+    QTRY_COMPARE(shownName(), QStringLiteral("e.jpg")); // «Свойства» follows the name
 }
 
 // Written in steps closer together than the settling time: listed only once
