@@ -2,6 +2,7 @@
 
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -57,6 +58,16 @@ void PropertiesWindow::setGroups(const QList<PropertyGroup> &groups)
         content->addWidget(box);
     }
     content->addStretch(1);
+}
+
+void PropertiesWindow::keyPressEvent(QKeyEvent *event)
+{
+    // Closed by Escape, as a dialog is.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 bool PropertiesWindow::sameShape(const QList<PropertyGroup> &groups) const

@@ -27,6 +27,9 @@ public:
     void setGroups(const QList<PropertyGroup> &groups);
     const QList<PropertyGroup> &groups() const { return shown; }
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     // Whether `groups` has the titles and names shown, so only values change.
     bool sameShape(const QList<PropertyGroup> &groups) const;

@@ -237,8 +237,11 @@ void TstProperties::windowFollowsTheCurrentFile()
     QVERIFY(texts.contains(QStringLiteral("Other Maker")));
     QVERIFY(!texts.contains(QStringLiteral("Brindle Cam A")));
 
-    // Closed, it reads nothing; opened again, it shows the file of now.
-    window.close();
+    // Escape closes it, from a value too; closed, it reads nothing; opened
+    // again, it shows the file of now.
+    QLabel *shownValue = window.findChildren<QLabel *>().constLast();
+    QTest::keyClick(shownValue, Qt::Key_Escape);
+    QVERIFY(window.isHidden());
     browser.RunViewCommand(ViewCommand::Back);
     fixture->settle();
     QCOMPARE(value(window.groups(), "Файл", "Имя"), QStringLiteral("b.jpg"));
