@@ -11,40 +11,7 @@
 
 #include <QTest>
 
-#include <cstdlib>
-
-#include <jpeglib.h>
-
 namespace {
-// A baseline file with a restart marker after every row of blocks.
-QByteArray withRestarts(const QImage &picture)
-{
-    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_compress(&cinfo);
-    unsigned char *buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = JDIMENSION(rgb.width());
-    cinfo.image_height = JDIMENSION(rgb.height());
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    cinfo.restart_in_rows = 1;
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<uchar *>(rgb.constScanLine(int(cinfo.next_scanline)));
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    QByteArray bytes(reinterpret_cast<const char *>(buffer), qsizetype(size));
-    jpeg_destroy_compress(&cinfo);
-    std::free(buffer);
-    return bytes;
-}
-
 QByteArray baseline()
 {
     return encodeJpeg(detailedPicture(QSize(48, 32))).value();
@@ -87,7 +54,7 @@ void TstJpegEnd::end_data()
     const QByteArray progressive = multiScanJpeg(detailedPicture(QSize(48, 32)));
     const QByteArray sequential
         = multiScanJpeg(detailedPicture(QSize(48, 32)), JpegScans::Sequential, 1, 1);
-    const QByteArray restarts = withRestarts(detailedPicture(QSize(48, 32)));
+    const QByteArray restarts = restartedJpeg(detailedPicture(QSize(48, 32)));
     // A camera preview in the Exif block ends with its own end marker.
     ExifFields camera;
     camera.orientation = 6;

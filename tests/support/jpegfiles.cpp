@@ -2,10 +2,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 #include <jpeglib.h>
 
-QByteArray multiScanJpeg(const QImage &picture, JpegScans scans, int lumaH, int lumaV, bool gray)
+namespace {
+// `picture` through libjpeg's defaults, changed by `tune` before it starts.
+QByteArray compressed(
+    const QImage &picture, const std::function<void(jpeg_compress_struct &)> &tune)
 {
     const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
     jpeg_compress_struct cinfo;
@@ -20,20 +24,7 @@ QByteArray multiScanJpeg(const QImage &picture, JpegScans scans, int lumaH, int 
     cinfo.input_components = 3;
     cinfo.in_color_space = JCS_RGB;
     jpeg_set_defaults(&cinfo);
-    if (gray)
-        jpeg_set_colorspace(&cinfo, JCS_GRAYSCALE);
-    jpeg_set_quality(&cinfo, 90, TRUE);
-    cinfo.comp_info[0].h_samp_factor = lumaH;
-    cinfo.comp_info[0].v_samp_factor = lumaV;
-    jpeg_scan_info sequential[3];
-    if (scans == JpegScans::Progressive) {
-        jpeg_simple_progression(&cinfo);
-    } else {
-        for (int c = 0; c < cinfo.num_components; ++c)
-            sequential[c] = jpeg_scan_info {1, {c, 0, 0, 0}, 0, 63, 0, 0};
-        cinfo.scan_info = sequential;
-        cinfo.num_scans = cinfo.num_components;
-    }
+    tune(cinfo);
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {
         JSAMPROW row = const_cast<uchar *>(rgb.constScanLine(int(cinfo.next_scanline)));
@@ -44,6 +35,32 @@ QByteArray multiScanJpeg(const QImage &picture, JpegScans scans, int lumaH, int 
     jpeg_destroy_compress(&cinfo);
     std::free(buffer);
     return bytes;
+}
+} // namespace
+
+QByteArray multiScanJpeg(const QImage &picture, JpegScans scans, int lumaH, int lumaV, bool gray)
+{
+    jpeg_scan_info sequential[3];
+    return compressed(picture, [&](jpeg_compress_struct &cinfo) {
+        if (gray)
+            jpeg_set_colorspace(&cinfo, JCS_GRAYSCALE);
+        jpeg_set_quality(&cinfo, 90, TRUE);
+        cinfo.comp_info[0].h_samp_factor = lumaH;
+        cinfo.comp_info[0].v_samp_factor = lumaV;
+        if (scans == JpegScans::Progressive) {
+            jpeg_simple_progression(&cinfo);
+        } else {
+            for (int c = 0; c < cinfo.num_components; ++c)
+                sequential[c] = jpeg_scan_info {1, {c, 0, 0, 0}, 0, 63, 0, 0};
+            cinfo.scan_info = sequential;
+            cinfo.num_scans = cinfo.num_components;
+        }
+    });
+}
+
+QByteArray restartedJpeg(const QImage &picture)
+{
+    return compressed(picture, [](jpeg_compress_struct &cinfo) { cinfo.restart_in_rows = 1; });
 }
 
 QImage detailedPicture(QSize size)

@@ -15,5 +15,8 @@ enum class JpegScans {
 QByteArray multiScanJpeg(const QImage &picture, JpegScans scans = JpegScans::Progressive,
     int lumaH = 2, int lumaV = 2, bool gray = false);
 
+// A baseline file with a restart marker after every row of blocks.
+QByteArray restartedJpeg(const QImage &picture);
+
 // Colour detail down to single pixels, so every coefficient matters.
 QImage detailedPicture(QSize size);
