@@ -6,7 +6,8 @@
 //   reads of every file's DateTimeOriginal;
 // - Alt+Enter on a 24-megapixel camera photo until "Свойства" is painted
 //   with the camera's data, the first time (the window made) and a later
-//   time (the window closed, another file), against one read of the file.
+//   time (the window closed, another file), against one read of the file,
+//   and against a bare one-label window shown the first time and again.
 #include "benchsupport.h"
 #include "support/metadatafiles.h"
 
