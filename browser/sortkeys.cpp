@@ -30,6 +30,12 @@ qint64 sortKeyOf(const QString &path, SortKey key, const QTimeZone &zone)
     return qint64(file.st_mtim.tv_sec) * 1000 + file.st_mtim.tv_nsec / 1000000;
 }
 
+qint64 sortKeyOf(const QString &path, SortKey key)
+{
+    return sortKeyOf(
+        path, key, key == SortKey::DateTaken ? QTimeZone::systemTimeZone() : QTimeZone());
+}
+
 struct SortKeys::Run {
     QStringList names;
     std::vector<qint64> keys;

@@ -21,9 +21,10 @@ enum class SortKey {
 
 // The key of one file: milliseconds since the epoch for the times, bytes for
 // the size; the least value for a file gone. A date taken without its
-// offset is read in `zone`, the system's.
-qint64 sortKeyOf(
-    const QString &path, SortKey key, const QTimeZone &zone = QTimeZone::systemTimeZone());
+// offset is read in `zone`, the system's, made once for many files.
+qint64 sortKeyOf(const QString &path, SortKey key, const QTimeZone &zone);
+// As above, the zone made only when a date is read.
+qint64 sortKeyOf(const QString &path, SortKey key);
 
 // The keys of a folder's files, read on worker threads so that a folder of
 // thousands of photos never holds the window; given back once, all together,
