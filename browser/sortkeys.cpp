@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <sys/stat.h>
 
@@ -34,6 +35,13 @@ qint64 sortKeyOf(const QString &path, SortKey key)
 {
     return sortKeyOf(
         path, key, key == SortKey::DateTaken ? QTimeZone::systemTimeZone() : QTimeZone());
+}
+
+qint64 modifiedKeyOf(const QFileInfo &entry)
+{
+    // stat again rather than ask QFileInfo: its times are local times, each
+    // a locked mktime that costs five times the stat.
+    return sortKeyOf(entry.filePath(), SortKey::Modified, QTimeZone());
 }
 
 struct SortKeys::Run {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFileInfo>
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -25,6 +26,8 @@ enum class SortKey {
 qint64 sortKeyOf(const QString &path, SortKey key, const QTimeZone &zone);
 // As above, the zone made only when a date is read.
 qint64 sortKeyOf(const QString &path, SortKey key);
+// The modification key of a file a scan listed.
+qint64 modifiedKeyOf(const QFileInfo &entry);
 
 // The keys of a folder's files, read on worker threads so that a folder of
 // thousands of photos never holds the window; given back once, all together,

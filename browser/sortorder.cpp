@@ -83,8 +83,8 @@ void TFormPreViews::keysForScan(const QList<QFileInfo> &entries)
     // The scan has read every file's size and time already.
     listKeys.reserve(entries.size());
     for (const QFileInfo &entry : entries)
-        listKeys.insert(entry.fileName(),
-            *key == SortKey::Size ? entry.size() : entry.lastModified().toMSecsSinceEpoch());
+        listKeys.insert(
+            entry.fileName(), *key == SortKey::Size ? entry.size() : modifiedKeyOf(entry));
 }
 
 void TFormPreViews::SortOrderChanged()
