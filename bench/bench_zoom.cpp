@@ -41,6 +41,15 @@ constexpr double kLeastPsnr = 38.0;
 const QRect kWindow(0, 0, 1920, 1080);
 const char kHiDpiArgument[] = "--hidpi";
 
+// The window on `folder`, its photos shown at full size, not read scaled.
+bool showAtFullSize(TForm1 &form, const QString &folder)
+{
+    form.FormCreate();
+    form.ThumbCache = false;
+    form.WriteSettingInt(QStringLiteral("compres"), 0);
+    return showOnFolder(form, folder, kWindow);
+}
+
 // Counts the paints of a picture, and those drawn while it held its detail.
 class PaintWatch : public QObject {
 public:
@@ -170,10 +179,7 @@ int hiDpiFittedView()
     writePhotoFolder(temporary.path(), 1, size);
     const QString startDir = QDir::currentPath();
     TForm1 form;
-    form.FormCreate();
-    form.ThumbCache = false;
-    form.WriteSettingInt(QStringLiteral("compres"), 0); // shown at full size
-    if (!showOnFolder(form, temporary.path(), kWindow))
+    if (!showAtFullSize(form, temporary.path()))
         return 1;
     TFormPreViews &browser = *form.FormPreViews;
     PictureControl &picture = *browser.Image1;
@@ -244,10 +250,7 @@ int main(int argc, char *argv[])
 
     const QString startDir = QDir::currentPath();
     TForm1 form;
-    form.FormCreate();
-    form.ThumbCache = false;
-    form.WriteSettingInt(QStringLiteral("compres"), 0); // shown at full size
-    if (!showOnFolder(form, temporary.path(), kWindow))
+    if (!showAtFullSize(form, temporary.path()))
         return 1;
     TFormPreViews &browser = *form.FormPreViews;
     QTest::qWait(500);
