@@ -39,8 +39,7 @@ qint64 sortKeyOf(const QString &path, SortKey key)
 
 qint64 modifiedKeyOf(const QFileInfo &entry)
 {
-    // stat again rather than ask QFileInfo: its times are local times, each
-    // a locked mktime that costs five times the stat.
+    // stat again, as above: cheaper than QFileInfo's local time.
     return sortKeyOf(entry.filePath(), SortKey::Modified, QTimeZone());
 }
 
@@ -80,7 +79,7 @@ void SortKeys::start(const QString &folder, const QStringList &names, SortKey ke
     for (int chunk = 0; chunk < chunks; ++chunk) {
         pool.start([this, next, place, key, chunk] {
             const int end = std::min(int(next->names.size()), (chunk + 1) * kChunk);
-            const QTimeZone zone = QTimeZone::systemTimeZone(); // one per thread: reentrant only
+            const QTimeZone zone = QTimeZone::systemTimeZone(); // per job: reentrant only
             for (int i = chunk * kChunk; i < end && !next->stop; ++i)
                 next->keys[std::size_t(i)] = sortKeyOf(place.filePath(next->names[i]), key, zone);
             if (next->chunksLeft.fetch_sub(1) == 1 && !next->stop)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QFileInfo>
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -12,6 +11,8 @@
 #include <functional>
 #include <memory>
 #include <vector>
+
+class QFileInfo;
 
 // What the file list can be ordered by besides the name.
 enum class SortKey {
